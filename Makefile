@@ -1,0 +1,39 @@
+# The two front-door commands (play, test) and the longer runs (bench, fuzz, pictures).
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+
+.PHONY: play test build bench fuzz pictures clean
+
+build:
+	scripts/setup.sh build
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+
+play: build
+	cd build/release/data && ../quillmere
+
+test:
+	scripts/setup.sh test
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+	ctest --preset release -j $(JOBS)
+	cmake --preset sanitize
+	cmake --build --preset sanitize -j $(JOBS)
+	ctest --preset sanitize -j $(JOBS)
+
+bench: build
+	cmake --build --preset release --target quillmere_bench -j $(JOBS)
+	build/release/bench/quillmere_bench
+	bench/process.sh build/release
+
+fuzz:
+	scripts/setup.sh test
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
+
+pictures: build
+	tools/pictures.sh build/release docs
+
+clean:
+	rm -rf build

@@ -1,0 +1,100 @@
+// The graphics and mouse kit: every drawing, palette, page, pointer, console and file operation the game
+// uses. All of it is done in software on two 640 x 480 byte pages; a Backend only presents and feeds input.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "kit/backend.h"
+#include "kit/run_error.h"
+
+namespace kit {
+
+inline constexpr int ScreenWidth = 640;
+inline constexpr int ScreenHeight = 480;
+inline constexpr int ModeReplace = 1;         // draw mode 1: pixels replaced
+inline constexpr int TextVideoMode = 3;       // the BIOS colour text mode the game is started from
+inline constexpr int GraphicsVideoMode = 0x101;  // the 640 x 480 x 256 mode
+inline constexpr int PaletteBytes = 768;      // 256 colours x 6-bit red, green, blue
+inline constexpr int FontBytes = 4098;        // glyph width, glyph height, 256 glyphs x 16 row bytes
+inline constexpr int CursorBytes = 386;       // hot spot x, y, then 24 rows of 16 pixels
+inline constexpr int CursorWidth = 16;
+inline constexpr int CursorHeight = 24;
+inline constexpr int CursorTransparent = 255;
+
+// A PixelBlock in memory: word width - 1, word height - 1 (16-bit little-endian), then the pixels row by
+// row. The span bounds what may be read: a block whose header claims more than the span holds draws nothing.
+using Block = std::span<const std::uint8_t>;
+using Bytes = std::span<const std::uint8_t>;
+
+// Connecting the kit to a platform. attach resets every piece of kit state to its power-on value.
+void attach(Backend& backend);
+void detach();
+
+// Adapter and video modes.
+int detectCard();
+int setMode640x480();
+int readBiosVideoMode();
+void setBiosVideoMode(int mode);
+
+// The 6-bit DAC.
+int setPalette(Bytes palette, int first, int last);
+void fadePalette(Bytes palette, int first, int last, int step);
+
+// Pages, clip rectangle, retrace.
+void setView(int x1, int y1, int x2, int y2);
+void setDrawPage(int page);
+void showPage(int x, int y, int page);
+void waitRetrace(int count);
+
+// Drawing on the draw page, clipped to the view.
+void putBlock(int mode, int x, int y, Block block);
+void putSprite(int mode, int colour, int x, int y, Block block);
+int blockHitTest(int colour, int xA, int yA, int xB, int yB, Block blockA, Block blockB);
+void drawFrame(int mode, int colour, int x1, int y1, int x2, int y2);
+void fillBox(int mode, int colour, int x1, int y1, int x2, int y2);
+void drawText(int mode, int foreground, int background, std::string_view text, int x, int y);
+int setFont(Bytes font);
+void restoreDefaultFont();
+int drawPcxFile(int mode, int x, int y, std::string_view name);
+void copyBytes(Bytes source, std::span<std::uint8_t> destination, std::int32_t count);
+
+// The mouse pointer, which the kit moves and draws itself.
+int detectMouse();
+void startMouse();
+void stopMouse();
+void showPointer();
+void hidePointer();
+void readPointer(std::int16_t& x, std::int16_t& y, std::int16_t& buttons);
+void setPointerRange(int x1, int y1, int x2, int y2);
+void placePointer(int x, int y);
+int setCursorImage(Bytes image);
+void useDefaultCursor();
+
+// Giving up the processor between polls: until input arrives or the next retrace.
+void idle();
+
+// The text console and its keyboard.
+void printLine(std::string_view line);
+void printError(std::string_view line);
+bool keyAvailable();
+void readKey();
+void flushKeys();
+bool consoleInteractive();
+void pause(int milliseconds);
+
+// Data files, named as the game names them ("tiles\7.spr") relative to the data root.
+void setDataRoot(std::filesystem::path root);
+std::filesystem::path hostPath(std::string_view name);
+// The whole file; a file that cannot be opened is a RunError naming it.
+std::vector<std::uint8_t> readDataFile(std::string_view name);
+// As readDataFile, but a missing file is created empty and reads as no bytes.
+std::vector<std::uint8_t> readOrCreateDataFile(std::string_view name);
+// The whole file, or nothing when it cannot be opened.
+std::optional<std::vector<std::uint8_t>> tryReadDataFile(std::string_view name);
+
+}  // namespace kit

@@ -1,0 +1,75 @@
+// The kit's own state, and the side of the kit that backends call: pointer input and display composition.
+// The game never includes this; tests and backends read the state to see what the player would see.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+
+#include "kit/kit.h"
+
+namespace kit {
+
+inline constexpr int PageBytes = ScreenWidth * ScreenHeight;
+
+struct Rect {
+  int x1, y1, x2, y2;  // inclusive corners
+};
+
+struct Pointer {
+  bool handlingOn = false;  // between startMouse and stopMouse
+  bool visible = false;     // showPointer / hidePointer: a flag, not a count
+  int x = ScreenWidth / 2;
+  int y = ScreenHeight / 2;
+  int buttons = 0;          // bit 0 left, bit 1 right, bit 2 middle
+  Rect range{0, 0, ScreenWidth - 1, ScreenHeight - 1};
+  std::array<std::uint8_t, CursorBytes> image{};  // hot spot x, y, then 16 x 24 pixels, 255 transparent
+};
+
+// Counts of what the kit did, for tests and the replay tool's report.
+struct KitStats {
+  int framesShown = 0;        // showPage calls
+  int retraces = 0;           // retraces waited
+  int paletteLoads = 0;       // DAC loads, one per setPalette and per fade step
+  int defaultCursorSets = 0;  // useDefaultCursor calls
+  std::map<std::string, int> fileReads;  // data file name as the game gave it -> times opened
+};
+
+struct KitState {
+  Backend* backend = nullptr;
+  std::filesystem::path dataRoot = ".";
+  int videoMode = TextVideoMode;
+  bool graphics = false;  // the 640 x 480 mode is on
+  std::array<std::array<std::uint8_t, PageBytes>, 2> pages{};
+  int drawPage = 0;
+  int shownPage = 0;
+  int showX = 0;  // the shown page is displayed from this pixel
+  int showY = 0;
+  Rect view{0, 0, ScreenWidth - 1, ScreenHeight - 1};
+  std::array<std::uint8_t, PaletteBytes> dac{};  // 6-bit values
+  std::array<std::uint8_t, FontBytes> font{};    // the current font
+  Pointer pointer;
+  bool dirty = true;  // the composed display would look different from the last composition
+  KitStats stats;
+};
+
+// The one kit state (allocated by attach).
+KitState& state();
+
+// Backend side: mouse motion in screen pixels, clamped into the pointer range, and the button mask.
+void pointerMoveTo(int x, int y);
+void pointerMoveBy(int dx, int dy);
+void pointerButtons(int mask);
+
+// Backend side: the display as the player sees it, the shown page through the DAC with the pointer
+// drawn over it (when handling is on and it is visible), as 0xAARRGGBB; black outside the graphics mode.
+bool displayDirty();
+void composeDisplay(std::span<std::uint32_t, PageBytes> out);
+
+// The built-in 8 x 14 font in the FontImage layout, and the default arrow in the CursorImage layout.
+const std::array<std::uint8_t, FontBytes>& builtinFont();
+const std::array<std::uint8_t, CursorBytes>& defaultArrow();
+
+}  // namespace kit

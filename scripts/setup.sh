@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need on a Debian machine, and nothing that is already there.
+# Usage: scripts/setup.sh [build|test]   (test adds the tools the desktop and editor tests drive)
+set -euo pipefail
+
+build_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev libcli11-dev
+                libgtest-dev libbenchmark-dev)
+test_packages=(xvfb xdotool imagemagick x11-utils tiled valgrind clang libclang-rt-14-dev libsdl2-image-dev)
+
+missing() {
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || printf '%s\n' "$p"
+  done
+}
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_missing() {
+  local required=$1; shift
+  mapfile -t need < <(missing "$@")
+  [ ${#need[@]} -eq 0 ] && return 0
+  echo "setup: installing ${need[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  if ! as_root apt-get install -y --no-install-recommends "${need[@]}"; then
+    as_root apt-get update -q || true
+    if ! as_root apt-get install -y --no-install-recommends "${need[@]}"; then
+      if [ "$required" = required ]; then
+        echo "setup: could not install ${need[*]}" >&2
+        exit 1
+      fi
+      # Optional tools one at a time, so one that is unavailable does not keep the others out.
+      local p
+      for p in "${need[@]}"; do
+        as_root apt-get install -y --no-install-recommends "$p" ||
+          echo "setup: $p is not available; the tests that need it will be skipped" >&2
+      done
+    fi
+  fi
+}
+
+install_missing required "${build_packages[@]}"
+if [ "${1:-build}" = test ]; then
+  install_missing optional "${test_packages[@]}"
+fi

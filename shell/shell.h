@@ -1,0 +1,38 @@
+// The program's entry, its start-up checks and every way it ends.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "kit/backend.h"
+
+// How a run ended.
+enum class RunEnd { Gesture, Options, Error, CheckFailed, OutOfMemory };
+
+// The program has ended with this status. Thrown by the operations that never return and caught only by
+// runGame, so that whole runs can happen in-process.
+struct ProgramExit {
+  int status;
+  RunEnd end;
+};
+
+struct RunResult {
+  int status;
+  RunEnd end;
+  std::string message;  // the error line, or empty
+};
+
+// A whole run of the game on this backend, with its data files under dataRoot.
+RunResult runGame(kit::Backend& backend, const std::filesystem::path& dataRoot);
+
+// The map cell the first view starts at.
+inline constexpr int StartViewColumn = 24;
+inline constexpr int StartViewRow = 24;
+
+[[noreturn]] void startUp();
+void checkEnvironment();
+[[noreturn]] void stopAfterFailedCheck();
+// stopMouse, the saved video mode back, and the end of the program with status 0.
+[[noreturn]] void shutDown(RunEnd end);
+// A run-time error: the same restoring steps, then its one line on standard error and status 1.
+[[noreturn]] void errorExit(const std::string& message);

@@ -1,0 +1,18 @@
+// The global WorldState and its bounds errors.
+#include "world/world_state.h"
+
+#include <string>
+
+std::unique_ptr<WorldState> theWorld;
+
+void throwIndexError(const char* array, int index, int last) {
+  throw RunError(std::string("index ") + std::to_string(index) + " outside " + array + " (0.." +
+                 std::to_string(last) + ")");
+}
+
+std::int16_t toWord(long value, const std::string& what) {
+  if (value < -32768 || value > 32767) {
+    throw RunError(what + ": " + std::to_string(value) + " is outside -32768..32767");
+  }
+  return static_cast<std::int16_t>(value);
+}
