@@ -6,6 +6,10 @@
 
 namespace kit {
 
+// The player closed the window or the desktop asked the program to quit: thrown by a backend from
+// pumpInput, idle or waitRetrace; the program then ends as its exit gesture ends it.
+struct QuitRequested {};
+
 class Backend {
 public:
   virtual ~Backend() = default;
