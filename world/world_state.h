@@ -66,6 +66,7 @@ private:
 };
 
 inline constexpr int MapSize = 96;
+inline constexpr const char* MapFileName = "demo.map";
 inline constexpr int MapLayers = 4;
 
 // MapGrid: column 0..95, row 0..95, layer 0..3.
@@ -83,6 +84,10 @@ private:
   }
   std::array<std::int16_t, MapSize * MapSize * MapLayers> cells_{};
 };
+
+// Button masks as readPointer reports them; the game always compares the whole mask.
+inline constexpr std::int16_t LeftButtonAlone = 1;
+inline constexpr std::int16_t RightButtonAlone = 2;
 
 struct MouseState {
   std::int16_t mouseX = 0;
