@@ -1,0 +1,100 @@
+// The headless backend: a virtual clock, input played from a replay script, the console captured as text
+// and the display composed only when someone asks. The same script gives the same run on any machine.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/backend.h"
+#include "kit/headless/script.h"
+#include "kit/kit_state.h"
+
+namespace kit {
+
+// The script has played out and 2,000 virtual ms more have passed without the program ending. Not a
+// RunError: the game does not catch it, so it unwinds out of runGame to whoever ran the script.
+struct ScriptEnded {};
+
+inline constexpr std::int64_t TicksPerMs = 60;         // the virtual clock counts 1/60000 s
+inline constexpr std::int64_t TicksPerRetrace = 1000;  // 60 Hz
+inline constexpr std::int64_t ScriptGraceMs = 2000;    // how long a run may go on after its script
+
+using DisplayImage = std::array<std::uint32_t, PageBytes>;  // 0xAARRGGBB, as composeDisplay makes it
+
+class HeadlessBackend : public Backend {
+public:
+  struct Options {
+    bool card = true;
+    bool mouse = true;
+  };
+
+  explicit HeadlessBackend(const std::vector<ScriptCommand>& script) : HeadlessBackend(script, Options{}) {}
+  HeadlessBackend(const std::vector<ScriptCommand>& script, Options options);
+
+  bool hasDisplay() override { return options_.card; }
+  bool openDisplay() override;
+  void closeDisplay() override {}
+  void displayEnding() override;
+  void frameShown() override;
+
+  bool hasMouse() override { return options_.mouse; }
+  void pumpInput() override;
+
+  void waitRetrace() override;
+  void idle() override;
+  void pauseMs(int milliseconds) override;
+
+  void writeLine(std::string_view line) override;
+  void writeError(std::string_view line) override;
+
+  bool keyAvailable() override;
+  void readKey() override;
+  void flushKeys() override;
+  bool consoleInteractive() override { return true; }
+
+  // Called after every shown page (the replay tool writes its frames there).
+  void setFrameHook(std::function<void()> hook) { frameHook_ = std::move(hook); }
+
+  const std::string& consoleText() const { return console_; }
+  const std::string& errorText() const { return errors_; }
+  std::int64_t nowTicks() const { return now_; }
+  double virtualMs() const { return static_cast<double>(now_) / TicksPerMs; }
+
+  // The display as it was when it last began to go away, kept once per opening of the display.
+  bool lastKept() const { return lastKept_; }
+  const DisplayImage& lastImage() const { return *last_; }
+  // Composes the display into the last image now (the script ended with the game still running).
+  void keepLastNow();
+
+private:
+  struct Event {
+    std::int64_t time;  // ticks
+    ScriptCommand command;
+  };
+
+  void advanceTo(std::int64_t time);
+  std::int64_t nextEventTime() const;  // the first event later than now, or the end of the grace time
+  int keysDue() const;
+
+  Options options_;
+  std::vector<Event> events_;   // key, move, down, up in script order, with their times
+  std::int64_t deadline_ = 0;   // script end + grace: no clock advance is allowed from here on
+  std::int64_t now_ = 0;
+  std::size_t nextMouseEvent_ = 0;
+  int buttons_ = 0;
+  int keysTaken_ = 0;           // keys read or flushed, counted from the script's first key
+  std::vector<std::int64_t> keyTimes_;
+
+  std::string console_;
+  std::string errors_;
+  std::function<void()> frameHook_;
+  std::unique_ptr<DisplayImage> last_ = std::make_unique<DisplayImage>();
+  bool lastKept_ = false;
+};
+
+}  // namespace kit

@@ -1,0 +1,129 @@
+// The replay script parser: every line is checked whole, and anything it does not understand is an error
+// naming the line, so a script never plays differently from what its author wrote.
+#include "kit/headless/script.h"
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <utility>
+
+namespace kit {
+
+namespace {
+
+struct ButtonName {
+  std::string_view name;
+  int bit;
+};
+constexpr std::array<ButtonName, 3> ButtonNames{{{"left", 1}, {"right", 2}, {"middle", 4}}};
+
+std::string quote(std::string_view word) {
+  std::string quoted(1, '"');
+  quoted.append(word).push_back('"');
+  return quoted;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+std::vector<std::string_view> splitWords(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    while (at < line.size() && isBlank(line[at])) ++at;
+    std::size_t end = at;
+    while (end < line.size() && !isBlank(line[end])) ++end;
+    if (end > at) words.push_back(line.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
+class LineParser {
+public:
+  LineParser(int lineNumber, std::vector<std::string_view> words)
+      : lineNumber_(lineNumber), words_(std::move(words)) {}
+
+  ScriptCommand parse() const {
+    const std::string_view name = words_[0];
+    if (name == "key") {
+      expectArguments(0);
+      return ScriptCommand{CommandKind::Key};
+    }
+    if (name == "move") {
+      expectArguments(2);
+      ScriptCommand move{CommandKind::Move};
+      move.x = number(1, -ScriptCoordinateLimit, ScriptCoordinateLimit);
+      move.y = number(2, -ScriptCoordinateLimit, ScriptCoordinateLimit);
+      return move;
+    }
+    if (name == "down" || name == "up") {
+      expectArguments(1);
+      ScriptCommand press{name == "down" ? CommandKind::Down : CommandKind::Up};
+      press.button = button(1);
+      return press;
+    }
+    if (name == "wait") {
+      expectArguments(1);
+      ScriptCommand wait{CommandKind::Wait};
+      wait.ms = number(1, 0, ScriptWaitLimitMs);
+      return wait;
+    }
+    fail("unknown command " + quote(name) + " (expected key, move, down, up or wait)");
+  }
+
+private:
+  [[noreturn]] void fail(const std::string& message) const { throw ScriptError(lineNumber_, message); }
+
+  void expectArguments(std::size_t count) const {
+    const std::size_t given = words_.size() - 1;
+    if (given == count) return;
+    const std::string name(words_[0]);
+    fail(name + " takes " + std::to_string(count) + (count == 1 ? " argument" : " arguments") + ", " +
+         std::to_string(given) + " given");
+  }
+
+  int number(std::size_t index, int low, int high) const {
+    const std::string_view word = words_[index];
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    const std::string quoted = quote(word);
+    if (error == std::errc::result_out_of_range) fail(quoted + " is outside " + range(low, high));
+    if (error != std::errc() || end != word.data() + word.size()) fail(quoted + " is not a whole number");
+    if (value < low || value > high) fail(quoted + " is outside " + range(low, high));
+    return static_cast<int>(value);
+  }
+
+  static std::string range(int low, int high) { return std::to_string(low) + ".." + std::to_string(high); }
+
+  int button(std::size_t index) const {
+    for (const auto& known : ButtonNames) {
+      if (words_[index] == known.name) return known.bit;
+    }
+    fail("unknown button " + quote(words_[index]) + " (expected left, right or middle)");
+  }
+
+  int lineNumber_;
+  std::vector<std::string_view> words_;
+};
+
+}  // namespace
+
+ScriptError::ScriptError(int line, const std::string& message)
+    : std::runtime_error("line " + std::to_string(line) + ": " + message), line_(line) {}
+
+std::vector<ScriptCommand> parseScript(std::string_view text) {
+  std::vector<ScriptCommand> commands;
+  int lineNumber = 0;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    ++lineNumber;
+    line = line.substr(0, line.find('#'));
+    auto words = splitWords(line);
+    if (!words.empty()) commands.push_back(LineParser(lineNumber, std::move(words)).parse());
+  }
+  return commands;
+}
+
+}  // namespace kit

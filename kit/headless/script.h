@@ -1,0 +1,38 @@
+// Replay scripts: one input command a line (key, move X Y, down/up BUTTON, wait MS), '#' comments,
+// parsed into commands the headless backend plays at their script times.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kit {
+
+enum class CommandKind { Key, Move, Down, Up, Wait };
+
+struct ScriptCommand {
+  CommandKind kind = CommandKind::Key;
+  int x = 0;       // move
+  int y = 0;       // move
+  int button = 0;  // down, up: the button's bit in the mask (1 left, 2 right, 4 middle)
+  int ms = 0;      // wait
+  bool operator==(const ScriptCommand&) const = default;
+};
+
+inline constexpr int ScriptCoordinateLimit = 100000;  // move X Y: each within -limit..limit
+inline constexpr int ScriptWaitLimitMs = 86400000;    // wait MS: at most a day
+
+// A malformed script line; what() reads "line N: <what is wrong>".
+class ScriptError : public std::runtime_error {
+public:
+  ScriptError(int line, const std::string& message);
+  int line() const { return line_; }
+
+private:
+  int line_;
+};
+
+std::vector<ScriptCommand> parseScript(std::string_view text);
+
+}  // namespace kit
