@@ -1,0 +1,4 @@
+// The hero's status page: a picture, the hero's texts, palette fades, and the two click areas.
+#pragma once
+
+void runStatScreen();

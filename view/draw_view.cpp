@@ -1,0 +1,106 @@
+// One frame of the playing screen, composed on the hidden page and shown as a whole after a retrace.
+#include <string>
+
+#include "shell/main_loop.h"
+#include "view/view.h"
+#include "world/world_state.h"
+
+namespace {
+
+// The collision cells are shown, one above the other, at x 608.
+constexpr int CollisionColumnX = 608;
+constexpr int MenuFrameColour = 1;
+constexpr kit::Rect MenuFrame{0, 462, 199, 479};
+constexpr int OffsetsColour = 7;
+
+void setClip(const kit::Rect& r) { kit::setView(r.x1, r.y1, r.x2, r.y2); }
+
+int advanceAnimation() {
+  auto& w = world();
+  w.animCounter += 1;
+  if (w.animCounter == 9) w.animCounter = 1;
+  return w.animCounter;
+}
+
+// Layer 3 (the roofs) vanishes while the cell under the hero holds any layer-3 tile.
+void decideTopLayer() {
+  auto& w = world();
+  const bool underRoof = w.MapGrid(w.viewColumn + HeroGridColumn, w.viewRow + HeroGridRow, 3) != 0;
+  w.LayerVisible[3] = underRoof ? 0 : 1;
+}
+
+void drawHero(int frameBase) {
+  auto& w = world();
+  kit::putSprite(kit::ModeReplace, 0, HeroX, HeroY, w.HeroFrames[frameBase + (w.animCounter - 1) / 2]);
+}
+
+void drawCell(int i, int j, int layer) {
+  auto& w = world();
+  const int column = w.viewColumn + i;
+  const int row = w.viewRow + j;
+  const int x = CellSize * i + w.pixelOffsetX;
+  const int y = CellSize * j + w.pixelOffsetY;
+  if (layer == 0) {
+    kit::putBlock(kit::ModeReplace, x, y, cellTile(column, row, 0));
+  } else if (w.MapGrid(column, row, layer) > 0 && w.LayerVisible[layer] == 1) {
+    kit::putSprite(kit::ModeReplace, 0, x, y, cellTile(column, row, layer));
+  }
+}
+
+// Layer 0, layer 1, the hero, layer 2, layer 3: row by row, cell by cell.
+void drawMap(int frameBase) {
+  for (int layer = 0; layer < MapLayers; ++layer) {
+    for (int j = 0; j < ViewRows; ++j) {
+      for (int i = 0; i < ViewColumns; ++i) drawCell(i, j, layer);
+    }
+    if (layer == 1) drawHero(frameBase);
+  }
+}
+
+void drawOffsetsText() {
+  const auto& w = world();
+  // The trailing blanks cover the digits of an earlier, longer text.
+  const std::string text = std::to_string(w.pixelOffsetX) + "    " + std::to_string(w.pixelOffsetY) + "    ";
+  kit::drawText(kit::ModeReplace, OffsetsColour, 0, text, 0, 0);
+}
+
+void drawCollisionColumn() {
+  const auto& w = world();
+  int y = 0;
+  for (const CollisionCell& cell : CollisionCells) {
+    kit::putBlock(kit::ModeReplace, CollisionColumnX, y, cellTile(w.viewColumn + cell.column, w.viewRow + cell.row, 1));
+    y += CellSize;
+  }
+}
+
+}  // namespace
+
+std::span<const std::uint8_t> cellTile(int column, int row, int layer) {
+  const int tile = world().MapGrid(column, row, layer);
+  if (tile < 0 || tile >= TileCount) {
+    throw RunError(std::string(MapFileName) + ": cell (" + std::to_string(column) + ", " + std::to_string(row) +
+                   ") of layer " + std::to_string(layer) + " holds " + std::to_string(tile) +
+                   ", outside the tile numbers 0.." + std::to_string(TileCount - 1));
+  }
+  return world().TileBank[tile];
+}
+
+void drawView(int frameBase) {
+  auto& w = world();
+  kit::hidePointer();
+  advanceAnimation();
+  const int page = w.shownPage == 1 ? 0 : 1;
+  kit::setDrawPage(page);
+  setClip(ViewWindow);
+  decideTopLayer();
+  drawMap(frameBase);
+  setClip(WholeScreen);
+  kit::drawFrame(kit::ModeReplace, MenuFrameColour, MenuFrame.x1, MenuFrame.y1, MenuFrame.x2, MenuFrame.y2);
+  drawMenuLabels();
+  drawOffsetsText();
+  drawCollisionColumn();
+  kit::showPointer();
+  kit::waitRetrace(1);
+  kit::showPage(0, 0, page);
+  w.shownPage = static_cast<std::int16_t>(page);
+}

@@ -1,0 +1,4 @@
+// Walking: while the left button alone stays down, one step a retrace toward the pointer's zone.
+#pragma once
+
+void runWalkMode();
