@@ -1,0 +1,221 @@
+// Drawing on the draw page, clipped to the view: pixel blocks opaque and colour-keyed, the pixel-exact
+// hit test of two blocks, outlines, filled boxes, bitmap text and the byte copy. Every draw mode draws
+// as mode 1, pixels replaced, the only one the game uses.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "kit/kit_internal.h"
+
+namespace kit {
+
+namespace {
+
+using detail::Clipped;
+
+constexpr std::uint64_t LowBits = 0x0101010101010101ULL;
+constexpr std::uint64_t Low7 = 0x7F7F7F7F7F7F7F7FULL;
+constexpr std::uint64_t High = 0x8080808080808080ULL;
+constexpr int BlockHeaderBytes = 4;
+
+std::uint64_t load8(const std::uint8_t* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+void store8(std::uint8_t* p, std::uint64_t v) { std::memcpy(p, &v, 8); }
+
+// 0xFF in every byte of v that differs from the repeated key, 0x00 where it equals it.
+std::uint64_t differsMask(std::uint64_t v, std::uint64_t key) {
+  const std::uint64_t t = v ^ key;
+  const std::uint64_t nonZeroHigh = (((t & Low7) + Low7) | t) & High;
+  return (nonZeroHigh >> 7) * 0xFF;
+}
+
+// A PixelBlock's size and pixels, if its header fits and its pixels are all in the span.
+struct BlockView {
+  int width, height;
+  const std::uint8_t* pixels;
+};
+
+std::optional<BlockView> readBlock(Block block) {
+  if (block.size() < BlockHeaderBytes) return std::nullopt;
+  const int width = std::int16_t(block[0] | block[1] << 8) + 1;
+  const int height = std::int16_t(block[2] | block[3] << 8) + 1;
+  if (width <= 0 || height <= 0) return std::nullopt;
+  if (std::int64_t(width) * height > std::int64_t(block.size()) - BlockHeaderBytes) return std::nullopt;
+  return BlockView{width, height, block.data() + BlockHeaderBytes};
+}
+
+// One row of a colour-keyed copy: 8 pixels at a time blended under their "not the key" mask.
+void keyedRow(std::uint8_t* dst, const std::uint8_t* src, int count, std::uint8_t key) {
+  const std::uint64_t keys = LowBits * key;
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const std::uint64_t s = load8(src + i);
+    const std::uint64_t keep = differsMask(s, keys);
+    store8(dst + i, (s & keep) | (load8(dst + i) & ~keep));
+  }
+  for (; i < count; ++i) dst[i] = src[i] == key ? dst[i] : src[i];
+}
+
+// True when some position of the two rows holds a pixel other than the key in both.
+bool rowsHit(const std::uint8_t* a, const std::uint8_t* b, int count, std::uint8_t key) {
+  const std::uint64_t keys = LowBits * key;
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    if ((differsMask(load8(a + i), keys) & differsMask(load8(b + i), keys)) != 0) return true;
+  }
+  for (; i < count; ++i) {
+    if (a[i] != key && b[i] != key) return true;
+  }
+  return false;
+}
+
+void fillClipped(int colour, std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height) {
+  const auto c = detail::clipToView(x, y, width, height);
+  if (!c) return;
+  for (int row = 0; row < c->height; ++row) std::memset(detail::drawRow(c->y + row) + c->x, colour, c->width);
+  detail::markDrawn();
+}
+
+// For each row byte of a glyph, the 8 pixels it stands for: 0xFF where the bit is set, bit 7 leftmost.
+constexpr auto GlyphMasks = [] {
+  std::array<std::array<std::uint8_t, 8>, 256> masks{};
+  for (int bits = 0; bits < 256; ++bits) {
+    for (int i = 0; i < 8; ++i) masks[bits][i] = (bits >> (7 - i)) & 1 ? 0xFF : 0x00;
+  }
+  return masks;
+}();
+
+bool drawableFont(Bytes font) {
+  return font.size() >= std::size_t(FontBytes) && font[0] >= 1 && font[0] <= 8 && font[1] >= 1 &&
+         font[1] <= 16;
+}
+
+void drawGlyph(const std::uint8_t* rows, const Clipped& c, std::uint64_t fg, std::uint64_t bg) {
+  for (int r = 0; r < c.height; ++r) {
+    std::uint64_t mask;
+    std::memcpy(&mask, GlyphMasks[rows[c.skipY + r]].data(), 8);
+    std::uint8_t pixels[8];
+    store8(pixels, (fg & mask) | (bg & ~mask));
+    std::memcpy(detail::drawRow(c.y + r) + c.x, pixels + c.skipX, c.width);
+  }
+}
+
+}  // namespace
+
+namespace detail {
+
+std::optional<Clipped> clipToView(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height) {
+  const Rect& v = state().view;
+  const std::int64_t left = std::max<std::int64_t>(x, v.x1);
+  const std::int64_t right = std::min<std::int64_t>(x + width - 1, v.x2);
+  const std::int64_t top = std::max<std::int64_t>(y, v.y1);
+  const std::int64_t bottom = std::min<std::int64_t>(y + height - 1, v.y2);
+  if (left > right || top > bottom) return std::nullopt;
+  return Clipped{int(left), int(top), int(right - left + 1), int(bottom - top + 1), int(left - x), int(top - y)};
+}
+
+void copyToDrawPage(const std::uint8_t* pixels, std::int64_t stride, std::int64_t x, std::int64_t y,
+                    std::int64_t width, std::int64_t height) {
+  const auto c = clipToView(x, y, width, height);
+  if (!c) return;
+  const std::uint8_t* src = pixels + c->skipY * stride + c->skipX;
+  for (int row = 0; row < c->height; ++row, src += stride) std::memcpy(drawRow(c->y + row) + c->x, src, c->width);
+  markDrawn();
+}
+
+}  // namespace detail
+
+void putBlock(int, int x, int y, Block block) {
+  const auto b = readBlock(block);
+  if (!b) return;
+  detail::copyToDrawPage(b->pixels, b->width, x, y, b->width, b->height);
+}
+
+void putSprite(int, int colour, int x, int y, Block block) {
+  const auto b = readBlock(block);
+  if (!b) return;
+  const auto c = detail::clipToView(x, y, b->width, b->height);
+  if (!c) return;
+  const std::uint8_t* src = b->pixels + std::int64_t(c->skipY) * b->width + c->skipX;
+  for (int row = 0; row < c->height; ++row, src += b->width) {
+    keyedRow(detail::drawRow(c->y + row) + c->x, src, c->width, std::uint8_t(colour));
+  }
+  detail::markDrawn();
+}
+
+// Where the two placed rectangles overlap, compare row by row; the view plays no part.
+int blockHitTest(int colour, int xA, int yA, int xB, int yB, Block blockA, Block blockB) {
+  const auto a = readBlock(blockA);
+  const auto b = readBlock(blockB);
+  if (!a || !b) return 0;
+  const int left = std::max(xA, xB);
+  const int top = std::max(yA, yB);
+  const std::int64_t right = std::min(std::int64_t(xA) + a->width, std::int64_t(xB) + b->width);
+  const std::int64_t bottom = std::min(std::int64_t(yA) + a->height, std::int64_t(yB) + b->height);
+  if (left >= right || top >= bottom) return 0;
+  const int count = int(right - left);
+  for (std::int64_t y = top; y < bottom; ++y) {
+    const std::uint8_t* rowA = a->pixels + (y - yA) * a->width + (left - std::int64_t(xA));
+    const std::uint8_t* rowB = b->pixels + (y - yB) * b->width + (left - std::int64_t(xB));
+    if (rowsHit(rowA, rowB, count, std::uint8_t(colour))) return 2;
+  }
+  return 1;
+}
+
+void drawFrame(int, int colour, int x1, int y1, int x2, int y2) {
+  const std::int64_t left = std::min(x1, x2), right = std::max(x1, x2);
+  const std::int64_t top = std::min(y1, y2), bottom = std::max(y1, y2);
+  const std::int64_t width = right - left + 1, height = bottom - top + 1;
+  fillClipped(colour, left, top, width, 1);
+  fillClipped(colour, left, bottom, width, 1);
+  fillClipped(colour, left, top, 1, height);
+  fillClipped(colour, right, top, 1, height);
+}
+
+void fillBox(int, int colour, int x1, int y1, int x2, int y2) {
+  const std::int64_t left = std::min(x1, x2), top = std::min(y1, y2);
+  fillClipped(colour, left, top, std::int64_t(std::max(x1, x2)) - left + 1, std::int64_t(std::max(y1, y2)) - top + 1);
+}
+
+// Each character is a glyphWidth x glyphHeight cell: set bits in the foreground, clear bits in the
+// background, so the text covers whatever was under its box.
+void drawText(int, int foreground, int background, std::string_view text, int x, int y) {
+  const auto& font = state().font;
+  if (!drawableFont(font)) return;
+  const int width = font[0], height = font[1];
+  const std::uint64_t fg = LowBits * std::uint8_t(foreground);
+  const std::uint64_t bg = LowBits * std::uint8_t(background);
+  const Rect& view = state().view;
+  bool drawn = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::int64_t gx = x + std::int64_t(i) * width;
+    if (gx > view.x2) break;
+    const auto c = detail::clipToView(gx, y, width, height);
+    if (!c) continue;
+    drawGlyph(font.data() + 2 + 16 * std::uint8_t(text[i]), *c, fg, bg);
+    drawn = true;
+  }
+  if (drawn) detail::markDrawn();
+}
+
+int setFont(Bytes font) {
+  if (!drawableFont(font)) return 0;
+  std::copy_n(font.begin(), FontBytes, state().font.begin());
+  return 1;
+}
+
+void restoreDefaultFont() { state().font = builtinFont(); }
+
+void copyBytes(Bytes source, std::span<std::uint8_t> destination, std::int32_t count) {
+  if (count < 0 || std::size_t(count) > source.size() || std::size_t(count) > destination.size()) {
+    throw RunError("copyBytes: cannot copy " + std::to_string(count) + " bytes from " +
+                   std::to_string(source.size()) + " into " + std::to_string(destination.size()));
+  }
+  if (count > 0) std::memmove(destination.data(), source.data(), std::size_t(count));
+}
+
+}  // namespace kit
