@@ -1,0 +1,164 @@
+// quillmere-replay: runs the game on the headless backend under a replay script and writes the console
+// text, the last picture, optionally every shown frame, and a report of how the run ended.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <regex>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "kit/headless/headless_backend.h"
+#include "kit/headless/script.h"
+#include "shell/shell.h"
+#include "tools/replay/png_file.h"
+#include "tools/replay/report.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int ScriptEndedStatus = 3;
+constexpr int UsageStatus = 2;
+
+struct Arguments {
+  fs::path data;
+  fs::path script;
+  fs::path out;
+  bool frames = false;
+  bool noCard = false;
+  bool noMouse = false;
+};
+
+// A problem with what the replay was asked to do, not with the game: status 2.
+class UsageError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+std::string readScriptText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in && !in.eof()) throw UsageError(path.string() + ": cannot be read");
+  return text;
+}
+
+std::vector<kit::ScriptCommand> loadScript(const fs::path& path) {
+  try {
+    return kit::parseScript(readScriptText(path));
+  } catch (const kit::ScriptError& error) {
+    throw UsageError(path.string() + ": " + error.what());
+  }
+}
+
+void writeText(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) throw OutputError(path.string() + ": cannot be written");
+}
+
+// The frames directory holds this run's frames only: frames of an earlier, longer run are removed.
+void prepareFrames(const fs::path& frames) {
+  std::error_code error;
+  fs::create_directories(frames, error);
+  if (error || !fs::is_directory(frames)) throw OutputError(frames.string() + ": cannot be created");
+  static const std::regex frameName("[0-9]{5}\\.png");
+  for (const auto& entry : fs::directory_iterator(frames, error)) {
+    if (std::regex_match(entry.path().filename().string(), frameName)) fs::remove(entry.path(), error);
+  }
+}
+
+fs::path frameFile(const fs::path& frames, int number) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%05d.png", number);
+  return frames / name;
+}
+
+const char* endName(RunEnd end) {
+  switch (end) {
+    case RunEnd::Gesture: return "gesture";
+    case RunEnd::Options: return "options";
+    case RunEnd::CheckFailed: return "check-failed";
+    case RunEnd::Error:
+    case RunEnd::OutOfMemory: return "error";
+  }
+  return "error";
+}
+
+int replay(const Arguments& args) {
+  const auto script = loadScript(args.script);
+  std::error_code error;
+  fs::create_directories(args.out, error);
+  if (error || !fs::is_directory(args.out)) throw OutputError(args.out.string() + ": cannot be created");
+
+  kit::HeadlessBackend backend(script, {.card = !args.noCard, .mouse = !args.noMouse});
+  const fs::path frames = args.out / "frames";
+  int frameNumber = 0;
+  const auto frame = std::make_unique<kit::DisplayImage>();
+  if (args.frames) {
+    prepareFrames(frames);
+    backend.setFrameHook([&] {
+      kit::composeDisplay(*frame);
+      writePng(frameFile(frames, ++frameNumber), *frame);
+    });
+  }
+
+  RunOutcome outcome;
+  try {
+    const RunResult result = runGame(backend, args.data);
+    outcome = {endName(result.end), result.status, result.message};
+  } catch (const kit::ScriptEnded&) {
+    outcome = {"script-ended", ScriptEndedStatus, ""};
+  }
+  // A run that never opened the display, or ended before it went away, shows what is there now.
+  if (!backend.lastKept()) backend.keepLastNow();
+  std::cerr << backend.errorText() << std::flush;
+
+  writeText(args.out / "console.txt", backend.consoleText());
+  writePng(args.out / "last.png", backend.lastImage());
+  writeText(args.out / "result.json", makeReport(outcome, backend).dump(2) + "\n");
+  return outcome.status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{
+      "Plays a replay script through the game on a virtual clock and writes what the player would have\n"
+      "seen into --out: console.txt, last.png, result.json and, with --frames, frames/NNNNN.png.\n"
+      "Script: one command a line, '#' starts a comment, times in virtual milliseconds:\n"
+      "  key | move X Y | down left|right|middle | up left|right|middle | wait MS\n"
+      "Exit status: the game's own for its ends, 3 when the script ran out first, 2 for a bad command\n"
+      "line, a malformed script or output that cannot be written.",
+      "quillmere-replay"};
+  Arguments args;
+  app.add_option("--data", args.data, "directory holding the game's data files")
+      ->required()
+      ->check(CLI::ExistingDirectory);
+  app.add_option("--script", args.script, "replay script to play")->required()->check(CLI::ExistingFile);
+  app.add_option("--out", args.out, "directory to write into (created if missing)")->required();
+  app.add_flag("--frames", args.frames, "also write every shown frame as frames/NNNNN.png");
+  auto* noCard = app.add_flag("--no-card", args.noCard, "run as if no supported display adapter were found");
+  app.add_flag("--no-mouse", args.noMouse, "run as if no mouse were found")->excludes(noCard);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::ParseError& error) {
+    app.exit(error);
+    return UsageStatus;
+  }
+
+  try {
+    return replay(args);
+  } catch (const UsageError& error) {
+    std::cerr << "quillmere-replay: " << error.what() << '\n';
+  } catch (const OutputError& error) {
+    std::cerr << "quillmere-replay: " << error.what() << '\n';
+  }
+  return UsageStatus;
+}

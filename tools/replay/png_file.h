@@ -1,0 +1,15 @@
+// Writing a composed display as a 640 x 480 RGB PNG, byte for byte the same for the same picture.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "kit/headless/headless_backend.h"
+
+// An output file that could not be written; the message names it.
+class OutputError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+void writePng(const std::filesystem::path& path, const kit::DisplayImage& image);

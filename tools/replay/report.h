@@ -1,0 +1,16 @@
+// result.json: how the run ended, what the kit counted and the world's state at the end.
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "kit/headless/headless_backend.h"
+
+struct RunOutcome {
+  std::string end;  // gesture, options, error, check-failed or script-ended
+  int status;
+  std::string message;
+};
+
+nlohmann::ordered_json makeReport(const RunOutcome& outcome, const kit::HeadlessBackend& backend);
