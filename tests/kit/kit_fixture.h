@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -51,9 +52,12 @@ public:
 
 // A PixelBlock of width x height with the given pixels, row by row.
 inline std::vector<std::uint8_t> makeBlock(int width, int height, const std::vector<std::uint8_t>& pixels) {
-  std::vector<std::uint8_t> b{std::uint8_t((width - 1) & 0xFF), std::uint8_t((width - 1) >> 8 & 0xFF),
-                              std::uint8_t((height - 1) & 0xFF), std::uint8_t((height - 1) >> 8 & 0xFF)};
-  b.insert(b.end(), pixels.begin(), pixels.end());
+  std::vector<std::uint8_t> b(4 + pixels.size());
+  b[0] = std::uint8_t((width - 1) & 0xFF);
+  b[1] = std::uint8_t((width - 1) >> 8 & 0xFF);
+  b[2] = std::uint8_t((height - 1) & 0xFF);
+  b[3] = std::uint8_t((height - 1) >> 8 & 0xFF);
+  std::copy(pixels.begin(), pixels.end(), b.begin() + 4);
   return b;
 }
 
