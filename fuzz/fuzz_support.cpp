@@ -1,0 +1,81 @@
+// The fuzz harnesses' backend, kit set-up and temporary data root.
+#include "fuzz_support.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "kit/backend.h"
+#include "kit/kit.h"
+#include "world/world_state.h"
+
+namespace fuzz {
+
+namespace {
+
+class NullBackend : public kit::Backend {
+public:
+  bool hasDisplay() override { return true; }
+  bool openDisplay() override { return true; }
+  void closeDisplay() override {}
+  void displayEnding() override {}
+  void frameShown() override {}
+  bool hasMouse() override { return true; }
+  void pumpInput() override {}
+  void waitRetrace() override {}
+  void idle() override {}
+  void pauseMs(int) override {}
+  void writeLine(std::string_view) override {}
+  void writeError(std::string_view) override {}
+  bool keyAvailable() override { return true; }
+  void readKey() override {}
+  void flushKeys() override {}
+  bool consoleInteractive() override { return false; }
+};
+
+// The data root, removed again when the process ends normally.
+struct DataRoot {
+  std::filesystem::path path;
+  DataRoot() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quillmere-fuzz-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) std::abort();
+    path = pattern;
+  }
+  ~DataRoot() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+void attachOnce() {
+  static NullBackend backend;
+  static DataRoot root;
+  static bool attached = false;
+  if (attached) return;
+  kit::attach(backend);
+  kit::setDataRoot(root.path);
+  kit::setMode640x480();
+  kit::startMouse();
+  attached = true;
+}
+
+}  // namespace
+
+void beginInput() {
+  attachOnce();
+  kit::setView(0, 0, kit::ScreenWidth - 1, kit::ScreenHeight - 1);
+  kit::restoreDefaultFont();
+  kit::useDefaultCursor();
+  theWorld = std::make_unique<WorldState>();
+}
+
+void writeDataFile(std::string_view name, std::span<const std::uint8_t> bytes) {
+  const auto path = kit::hostPath(name);
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace fuzz

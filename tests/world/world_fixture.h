@@ -1,0 +1,95 @@
+// The test world of the reader tests: a do-nothing backend, a fresh kit and WorldState, and a temporary
+// data root that fixture files are written into.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/backend.h"
+#include "kit/kit.h"
+#include "kit/kit_state.h"
+#include "world/world_state.h"
+
+class QuietBackend : public kit::Backend {
+public:
+  bool hasDisplay() override { return true; }
+  bool openDisplay() override { return true; }
+  void closeDisplay() override {}
+  void displayEnding() override {}
+  void frameShown() override {}
+  bool hasMouse() override { return true; }
+  void pumpInput() override {}
+  void waitRetrace() override {}
+  void idle() override {}
+  void pauseMs(int) override {}
+  void writeLine(std::string_view) override {}
+  void writeError(std::string_view) override {}
+  bool keyAvailable() override { return true; }
+  void readKey() override {}
+  void flushKeys() override {}
+  bool consoleInteractive() override { return false; }
+};
+
+class WorldFiles : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quillmere-world-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    kit::attach(backend_);
+    kit::setDataRoot(root_);
+    theWorld = std::make_unique<WorldState>();
+  }
+
+  void TearDown() override {
+    theWorld.reset();
+    kit::detach();
+    std::filesystem::remove_all(root_);
+  }
+
+  // A data file under the name the game uses ("tiles\7.spr"), its directories created.
+  void write(std::string_view name, std::string_view bytes) {
+    const auto path = kit::hostPath(name);
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  void write(std::string_view name, const std::vector<std::uint8_t>& bytes) {
+    write(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  }
+
+  bool exists(std::string_view name) { return std::filesystem::exists(kit::hostPath(name)); }
+
+  int timesRead(const std::string& name) { return kit::state().stats.fileReads[name]; }
+
+private:
+  QuietBackend backend_;
+  std::filesystem::path root_;
+};
+
+// values joined by separator, each followed by it but the last.
+inline std::string joined(const std::vector<int>& values, std::string_view separator) {
+  std::string text;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) text += separator;
+    text += std::to_string(values[i]);
+  }
+  return text;
+}
+
+// The RunError message of f, or "" if it did not fail.
+inline std::string failure(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const RunError& error) {
+    return error.what();
+  }
+  return "";
+}
