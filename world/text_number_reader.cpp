@@ -2,7 +2,6 @@
 #include "world/text_number_reader.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "kit/kit.h"
@@ -51,9 +50,7 @@ TextNumberReader::TextNumberReader(std::string_view fileName, std::vector<std::u
   // Code 26 is the end of the file: it and everything after it are never read.
   bytes_.erase(std::find(bytes_.begin(), bytes_.end(), EndOfFileMark), bytes_.end());
   // NULs are dropped as if they were not there.
-  if (std::memchr(bytes_.data(), 0, bytes_.size())) {
-    bytes_.erase(std::remove(bytes_.begin(), bytes_.end(), std::uint8_t{0}), bytes_.end());
-  }
+  bytes_.erase(std::remove(bytes_.begin(), bytes_.end(), std::uint8_t{0}), bytes_.end());
 }
 
 std::int16_t TextNumberReader::next() {

@@ -104,6 +104,8 @@ TEST(TextNumberReader, EveryWordReadsTheSameOnBothPaths) {
 }
 
 TEST_F(WorldFiles, ReaderOpensItsFileThroughTheKit) {
+  write("empty.txt", "");  // an empty file once handed a null pointer to the NUL search
+  EXPECT_EQ(failure([] { TextNumberReader("empty.txt").next(); }), "empty.txt: value 1: the file ends before it");
   write("list.txt", "3 , 4\r\n");
   TextNumberReader reader("list.txt");
   EXPECT_EQ(reader.next(), 3);
