@@ -1,4 +1,4 @@
-// Fuzz harness: arbitrary bytes as a cursor file, loaded into the pointer and drawn at the screen's edges.
+// Fuzz harness: arbitrary bytes as a cursor file, loaded into the pointer and drawn in a screen corner.
 #include <array>
 #include <cstdint>
 
@@ -11,9 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::writeDataFile(cursorFileName(1), {data, size});
   fuzz::survive([] { loadCursor(1); });
   static std::array<std::uint32_t, kit::PageBytes> display;
-  for (auto [x, y] : {std::pair{0, 0}, {kit::ScreenWidth - 1, kit::ScreenHeight - 1}}) {
-    kit::placePointer(x, y);
-    kit::composeDisplay(display);
-  }
+  // One corner an input: the top-left one clips the image above and left, the other below and right.
+  const bool topLeft = size % 2 == 0;
+  kit::placePointer(topLeft ? 0 : kit::ScreenWidth - 1, topLeft ? 0 : kit::ScreenHeight - 1);
+  kit::composeDisplay(display);
   return 0;
 }
