@@ -1,0 +1,138 @@
+// The pixel-exact hit test: ours against a straightforward per-pixel loop and a bitmask row-AND test,
+// on the demo's hero frames and layer-1 tiles placed at mixed overlaps around the hero.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "bench_rows.h"
+#include "bench_stage.h"
+#include "kit/kit.h"
+#include "view/view.h"
+#include "world/world_state.h"
+
+namespace bench {
+
+namespace {
+
+constexpr int Transparent = 0;
+constexpr int CaseCount = 256;
+constexpr int ReachBeyond = 36;  // tiles placed up to this far from the hero, so some do not overlap
+
+struct HitCase {
+  int xB, yB;
+  kit::Block hero, tile;
+};
+
+struct Size {
+  int width, height;
+};
+
+Size blockSize(kit::Block block) {
+  return {std::int16_t(block[0] | block[1] << 8) + 1, std::int16_t(block[2] | block[3] << 8) + 1};
+}
+
+// The tile at a pseudo-random place around the hero, every distance from touching to far apart.
+std::vector<HitCase> makeCases() {
+  setUpStage();
+  const auto& tiles = layerTiles(1);
+  std::vector<HitCase> cases;
+  std::uint32_t seed = 12345;
+  const auto draw = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return int(seed >> 16) % (2 * ReachBeyond + 1) - ReachBeyond;
+  };
+  for (int k = 0; k < CaseCount; ++k) {
+    const int dx = draw();
+    const int dy = draw();
+    cases.push_back({HeroX + dx, HeroY + dy, world().HeroFrames[k % HeroFrameCount],
+                     world().TileBank[tiles[(k * 7) % tiles.size()]]});
+  }
+  return cases;
+}
+
+// The overlap of the two placed blocks: columns left..right-1, rows top..bottom-1.
+struct Overlap {
+  int left, top, right, bottom;
+  bool empty() const { return left >= right || top >= bottom; }
+};
+
+Overlap overlapOf(int xA, int yA, Size a, int xB, int yB, Size b) {
+  return {std::max(xA, xB), std::max(yA, yB), std::min(xA + a.width, xB + b.width),
+          std::min(yA + a.height, yB + b.height)};
+}
+
+// The peer everyone writes first: every pixel of the overlap, both tested against the colour.
+int perPixelHitTest(int colour, int xA, int yA, int xB, int yB, kit::Block blockA, kit::Block blockB) {
+  const Size a = blockSize(blockA), b = blockSize(blockB);
+  const Overlap o = overlapOf(xA, yA, a, xB, yB, b);
+  if (o.empty()) return 0;
+  const std::uint8_t* pa = blockA.data() + 4;
+  const std::uint8_t* pb = blockB.data() + 4;
+  for (int y = o.top; y < o.bottom; ++y) {
+    for (int x = o.left; x < o.right; ++x) {
+      if (pa[(y - yA) * a.width + x - xA] != colour && pb[(y - yB) * b.width + x - xB] != colour) return 2;
+    }
+  }
+  return 1;
+}
+
+// The bitmask peer: each overlapping row of both blocks becomes a word with one bit per pixel that is
+// not the colour, and the two words, lined up, are ANDed. Rows up to 32 pixels.
+std::uint64_t rowBits(const std::uint8_t* row, int width, int colour) {
+  std::uint64_t bits = 0;
+  for (int x = 0; x < width; ++x) bits |= std::uint64_t(row[x] != colour) << x;
+  return bits;
+}
+
+int bitmaskHitTest(int colour, int xA, int yA, int xB, int yB, kit::Block blockA, kit::Block blockB) {
+  const Size a = blockSize(blockA), b = blockSize(blockB);
+  const Overlap o = overlapOf(xA, yA, a, xB, yB, b);
+  if (o.empty()) return 0;
+  for (int y = o.top; y < o.bottom; ++y) {
+    const std::uint64_t bitsA = rowBits(blockA.data() + 4 + (y - yA) * a.width, a.width, colour) << (xA - o.left + 32);
+    const std::uint64_t bitsB = rowBits(blockB.data() + 4 + (y - yB) * b.width, b.width, colour) << (xB - o.left + 32);
+    if (bitsA & bitsB) return 2;
+  }
+  return 1;
+}
+
+using HitTest = int (*)(int, int, int, int, int, kit::Block, kit::Block);
+
+void runCases(benchmark::State& state, HitTest test) {
+  static const std::vector<HitCase> cases = makeCases();
+  std::array<int, 3> results{};
+  for (const HitCase& c : cases) {
+    const int ours = kit::blockHitTest(Transparent, HeroX, HeroY, c.xB, c.yB, c.hero, c.tile);
+    if (test(Transparent, HeroX, HeroY, c.xB, c.yB, c.hero, c.tile) != ours) {
+      state.SkipWithError("the tests disagree on a case");
+      return;
+    }
+    ++results[ours];
+  }
+  for (auto _ : state) {
+    int sum = 0;
+    for (const HitCase& c : cases) sum += test(Transparent, HeroX, HeroY, c.xB, c.yB, c.hero, c.tile);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * std::int64_t(cases.size()));
+  state.counters["apart"] = results[0];
+  state.counters["overlap_only"] = results[1];
+  state.counters["hit"] = results[2];
+}
+
+const bool registered = [] {
+  benchmark::RegisterBenchmark(rows::HitTest, [](benchmark::State& s) { runCases(s, kit::blockHitTest); })
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(rows::HitTestLoop, [](benchmark::State& s) { runCases(s, perPixelHitTest); })
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(rows::HitTestBitmask, [](benchmark::State& s) { runCases(s, bitmaskHitTest); })
+      ->Unit(benchmark::kMicrosecond);
+  return true;
+}();
+
+}  // namespace
+
+}  // namespace bench
