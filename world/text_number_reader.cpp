@@ -2,6 +2,7 @@
 #include "world/text_number_reader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "kit/kit.h"
@@ -40,6 +41,36 @@ long digitsValue(std::string_view digits, int base, long limit) {
   return value;
 }
 
+// The bytes end in a NUL, so every scan below stops there at the latest.
+const std::uint8_t* skipBlanks(const std::uint8_t* p) {
+  while (*p == ' ') ++p;
+  return p;
+}
+
+// The common case, a short decimal number right up to its separator, read in one pass: the byte after
+// it, or nullptr for anything else (tabs, line feeds, other text, long or out-of-range numbers), which
+// convertSlowly then reads.
+const std::uint8_t* plainDecimal(const std::uint8_t* p, std::int16_t& value) {
+  const bool negative = *p == '-';
+  if (negative || *p == '+') ++p;
+  const std::uint8_t* const digits = p;
+  int magnitude = 0;
+  while (isDigit(*p) && p - digits < PlainDigitsMax) magnitude = magnitude * 10 + (*p++ - '0');
+  if (p == digits || !(endsValue(*p) || *p == 0)) return nullptr;
+  const int signedValue = negative ? -magnitude : magnitude;
+  if (signedValue < WordMin || signedValue > WordMax) return nullptr;
+  value = static_cast<std::int16_t>(signedValue);
+  return p;
+}
+
+// After a value: a run of blanks, then at most one comma or one carriage return with its line feed.
+const std::uint8_t* afterSeparator(const std::uint8_t* p) {
+  p = skipBlanks(p);
+  if (*p == ',') return p + 1;
+  if (*p == '\r') return p[1] == '\n' ? p + 2 : p + 1;
+  return p;
+}
+
 }  // namespace
 
 TextNumberReader::TextNumberReader(std::string_view fileName)
@@ -48,47 +79,38 @@ TextNumberReader::TextNumberReader(std::string_view fileName)
 TextNumberReader::TextNumberReader(std::string_view fileName, std::vector<std::uint8_t> bytes)
     : fileName_(fileName), bytes_(std::move(bytes)) {
   // Code 26 is the end of the file: it and everything after it are never read.
-  bytes_.erase(std::find(bytes_.begin(), bytes_.end(), EndOfFileMark), bytes_.end());
+  if (const void* mark = bytes_.empty() ? nullptr : std::memchr(bytes_.data(), EndOfFileMark, bytes_.size())) {
+    bytes_.resize(static_cast<std::size_t>(static_cast<const std::uint8_t*>(mark) - bytes_.data()));
+  }
   // NULs are dropped as if they were not there.
-  bytes_.erase(std::remove(bytes_.begin(), bytes_.end(), std::uint8_t{0}), bytes_.end());
+  if (!bytes_.empty() && std::memchr(bytes_.data(), 0, bytes_.size())) {
+    bytes_.erase(std::remove(bytes_.begin(), bytes_.end(), std::uint8_t{0}), bytes_.end());
+  }
+  size_ = bytes_.size();
+  // So a NUL, found nowhere else now, marks the end: the scans stop at it without counting.
+  bytes_.push_back(0);
 }
 
 std::int16_t TextNumberReader::next() {
   ++position_;
-  while (at_ < bytes_.size() && bytes_[at_] == ' ') ++at_;
-  if (at_ == bytes_.size()) fail("the file ends before it");
+  const std::uint8_t* const start = bytes_.data();
+  const std::uint8_t* p = skipBlanks(start + at_);
+  at_ = static_cast<std::size_t>(p - start);
+  if (at_ == size_) fail("the file ends before it");
   std::int16_t value;
-  if (!readPlainDecimal(value)) {
+  p = plainDecimal(p, value);
+  if (!p) {
     const std::size_t end = valueEnd();
     value = convertSlowly(end);
-    at_ = end;
+    p = start + end;
   }
-  skipSeparator();
+  at_ = static_cast<std::size_t>(afterSeparator(p) - start);
   return value;
-}
-
-// The common case, a short decimal number right up to its separator, read in one pass. Anything else
-// (tabs, line feeds, other text, long or out-of-range numbers) is left to convertSlowly.
-bool TextNumberReader::readPlainDecimal(std::int16_t& value) {
-  const std::uint8_t* const start = bytes_.data();
-  const std::uint8_t* const end = start + bytes_.size();
-  const std::uint8_t* p = start + at_;
-  const bool negative = *p == '-';
-  if (negative || *p == '+') ++p;
-  const std::uint8_t* const digits = p;
-  long magnitude = 0;
-  while (p < end && p - digits < PlainDigitsMax && isDigit(*p)) magnitude = magnitude * 10 + (*p++ - '0');
-  if (p == digits || (p < end && !endsValue(*p))) return false;
-  const long signedValue = negative ? -magnitude : magnitude;
-  if (signedValue < WordMin || signedValue > WordMax) return false;
-  value = static_cast<std::int16_t>(signedValue);
-  at_ = static_cast<std::size_t>(p - start);
-  return true;
 }
 
 std::size_t TextNumberReader::valueEnd() const {
   std::size_t end = at_;
-  while (end < bytes_.size() && !endsValue(bytes_[end])) ++end;
+  while (end < size_ && !endsValue(bytes_[end])) ++end;
   return end;
 }
 
@@ -122,19 +144,6 @@ std::int16_t TextNumberReader::convertSlowly(std::size_t textEnd) const {
     fail(std::string(view.substr(0, from + digitCount)) + " is outside -32768..32767");
   }
   return static_cast<std::int16_t>(value);
-}
-
-// After a value: a run of blanks, then at most one comma or one carriage return with its line feed.
-void TextNumberReader::skipSeparator() {
-  const std::size_t size = bytes_.size();
-  while (at_ < size && bytes_[at_] == ' ') ++at_;
-  if (at_ == size) return;
-  if (bytes_[at_] == ',') {
-    ++at_;
-  } else if (bytes_[at_] == '\r') {
-    ++at_;
-    if (at_ < size && bytes_[at_] == '\n') ++at_;
-  }
 }
 
 void TextNumberReader::fail(const std::string& cause) const {

@@ -33,12 +33,11 @@ public:
 private:
   std::int16_t convertSlowly(std::size_t textEnd) const;
   std::size_t valueEnd() const;
-  bool readPlainDecimal(std::int16_t& value);
-  void skipSeparator();
   [[noreturn]] void fail(const std::string& cause) const;
 
   std::string fileName_;
-  std::vector<std::uint8_t> bytes_;  // NULs removed, cut at the first code 26
+  std::vector<std::uint8_t> bytes_;  // NULs removed, cut at the first code 26, then one NUL after the end
+  std::size_t size_ = 0;             // the bytes before that NUL
   std::size_t at_ = 0;
   std::size_t position_ = 0;
 };
