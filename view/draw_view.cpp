@@ -75,14 +75,18 @@ void drawCollisionColumn() {
 
 }  // namespace
 
-std::span<const std::uint8_t> cellTile(int column, int row, int layer) {
+int cellTileNumber(int column, int row, int layer) {
   const int tile = world().MapGrid(column, row, layer);
   if (tile < 0 || tile >= TileCount) {
     throw RunError(std::string(MapFileName) + ": cell (" + std::to_string(column) + ", " + std::to_string(row) +
                    ") of layer " + std::to_string(layer) + " holds " + std::to_string(tile) +
                    ", outside the tile numbers 0.." + std::to_string(TileCount - 1));
   }
-  return world().TileBank[tile];
+  return tile;
+}
+
+std::span<const std::uint8_t> cellTile(int column, int row, int layer) {
+  return world().TileBank[cellTileNumber(column, row, layer)];
 }
 
 void drawView(int frameBase) {

@@ -10,7 +10,7 @@ enum class Axis { Vertical, Horizontal };
 bool heroHitsWall(Axis axis, int frameBase) {
   auto& w = world();
   for (const CollisionCell& cell : CollisionCells) {
-    const int tile = w.MapGrid(w.viewColumn + cell.column, w.viewRow + cell.row, 1);
+    const int tile = cellTileNumber(w.viewColumn + cell.column, w.viewRow + cell.row, 1);
     if (w.SolidFlags[tile] <= 0) continue;
     const int x = (axis == Axis::Vertical ? cell.verticalX : cell.horizontalX) + w.pixelOffsetX;
     const int y = (axis == Axis::Vertical ? cell.verticalY : cell.horizontalY) + w.pixelOffsetY;

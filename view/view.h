@@ -38,6 +38,7 @@ inline constexpr std::array<CollisionCell, 4> CollisionCells{{
 void drawView(int frameBase);
 void moveView(int dx, int dy, int frameBase);
 
-// The tile image of a map cell's tile number; a number outside the tile bank is a RunError naming the
+// A map cell's tile number, and its tile image; a number outside the tile bank is a RunError naming the
 // map file and the cell.
+int cellTileNumber(int column, int row, int layer);
 std::span<const std::uint8_t> cellTile(int column, int row, int layer);

@@ -136,14 +136,32 @@ TEST_F(ViewTest, AtZeroOffsetsTheWindowsLastColumnAndRowKeepThePage) {
   EXPECT_EQ(shownPixel(300, 448), GroundColour);
 }
 
-TEST_F(ViewTest, ACellOutsideTheTileNumbersEndsTheDrawNamingTheCell) {
-  world().MapGrid(StartViewColumn + 17, StartViewRow + 13, 0) = 250;  // wholly outside the window
-  try {
-    drawView(0);
-    FAIL() << "drew a cell of tile 250";
-  } catch (const RunError& error) {
-    EXPECT_STREQ(error.what(), "demo.map: cell (41, 37) of layer 0 holds 250, outside the tile numbers 0..249");
+struct BadCell {
+  int i, j, layer;
+  std::int16_t tile;
+  const char* message;
+};
+
+TEST_F(ViewTest, ACellOutsideTheTileNumbersEndsTheMoveNamingTheCell) {
+  const BadCell cases[] = {
+      {17, 13, 0, 250, "demo.map: cell (41, 37) of layer 0 holds 250, outside the tile numbers 0..249"},
+      {0, 0, 2, 300, "demo.map: cell (24, 24) of layer 2 holds 300, outside the tile numbers 0..249"},
+      {9, 6, 1, -1, "demo.map: cell (33, 30) of layer 1 holds -1, outside the tile numbers 0..249"},
+  };
+  for (const BadCell& c : cases) {
+    SetUp();
+    put(c.i, c.j, c.layer, c.tile);
+    try {
+      moveView(0, 4, 4);
+      FAIL() << "moved and drew with tile " << c.tile;
+    } catch (const RunError& error) {
+      EXPECT_STREQ(error.what(), c.message);
+    }
   }
+  SetUp();
+  put(2, 2, 1, -1);  // an empty upper-layer cell away from the hero is never looked up
+  moveView(0, 4, 4);
+  EXPECT_EQ(world().pixelOffsetY, 5);
 }
 
 struct CarryCase {
