@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "tools/make-data/cursors.h"
+#include "tools/make-data/font.h"
 #include "tools/make-data/formats.h"
 #include "tools/make-data/palette.h"
+#include "tools/make-data/status_page.h"
 #include "tools/make-data/world_art.h"
 #include "world/world_state.h"
 
@@ -71,6 +74,16 @@ void writeWorld(const WorldArt& art, const fs::path& out) {
   formats::writeFile(out / "demo.map", formats::textValues(size, 2) + formats::textValues(art.map, MapSize));
 }
 
+void writeCursors(const Palette& palette, const fs::path& out) {
+  for (int id = 1; id <= CursorCount; ++id) {
+    const Cursor cursor = makeCursor(id, palette);
+    const std::vector<int> hotSpot{cursor.hotX, cursor.hotY};
+    const std::vector<int> pixels(cursor.pixels.begin(), cursor.pixels.end());
+    formats::writeFile(out / ("mouse" + std::to_string(id) + ".mos"),
+                       formats::textValues(hotSpot, 2) + formats::textValues(pixels, kit::CursorWidth));
+  }
+}
+
 // The tile and hero directories are made afresh, so no file of an earlier run outlives its source.
 void prepare(const fs::path& out) {
   fs::create_directories(out);
@@ -93,10 +106,15 @@ int main(int argc, char** argv) {
     const Palette palette = Palette::load(assets / "palette.txt");
     const WorldArt art = makeWorldArt(palette, assets);
     checkWorldArt(art);
+    const Font font = loadFont(assets / "fonts" / "storybook.txt");
+    const auto statusPage = drawStatusPage(assets / "status" / "page.txt", palette, font);
 
     prepare(out);
     formats::writeFile(out / "newpal2.pal", formats::paletteFile(palette.dac()));
+    formats::writeFile(out / "highseas.fon", formats::fontFile(font.glyphWidth, font.glyphHeight, font.glyphs));
     writeWorld(art, out);
+    writeCursors(palette, out);
+    formats::writePcx(out / "stat2.pcx", kit::ScreenWidth, kit::ScreenHeight, statusPage, palette.dac());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "quillmere-make-data: %s\n", error.what());
     return 1;
