@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr int Square = 16;                                      // the arrow's square, turned whole
-constexpr int SquareTop = (kit::CursorHeight - Square) / 2;     // where it sits in the cursor
+constexpr int Square = 16;                                   // the arrow's square, turned whole
+constexpr int SquareTop = (kit::CursorHeight - Square) / 2;  // where it sits in the cursor
 constexpr int ChevronThickness = 2;
 constexpr int ChevronPitch = 3;  // thickness plus one row of outline between chevrons
 constexpr int StraightHalfWidth = 6;
@@ -74,11 +74,13 @@ Cursor makeCursor(int id, const Palette& palette) {
       for (int dy = -1; dy <= 1; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
           const int nx = x + dx, ny = y + dy;
-          touches |= nx >= 0 && ny >= 0 && nx < Square && ny < Square && fill[std::size_t(ny)][std::size_t(nx)];
+          touches |=
+              nx >= 0 && ny >= 0 && nx < Square && ny < Square && fill[std::size_t(ny)][std::size_t(nx)];
         }
       }
       if (!touches) continue;
-      cursor.pixels[std::size_t((y + SquareTop) * kit::CursorWidth + x)] = std::uint8_t(filled ? light : dark);
+      cursor.pixels[std::size_t((y + SquareTop) * kit::CursorWidth + x)] =
+          std::uint8_t(filled ? light : dark);
     }
   }
   cursor.hotX = tipX;

@@ -10,7 +10,7 @@
 namespace {
 
 class GlyphArt {
- public:
+public:
   explicit GlyphArt(const std::filesystem::path& file) : file_(file), in_(file) {
     if (!in_) throw std::runtime_error("cannot read " + file.string());
   }
@@ -27,7 +27,7 @@ class GlyphArt {
     throw std::runtime_error(file_.string() + ":" + std::to_string(lineNumber_) + ": " + why);
   }
 
- private:
+private:
   std::filesystem::path file_;
   std::ifstream in_;
   int lineNumber_ = 0;

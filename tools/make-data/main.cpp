@@ -50,8 +50,9 @@ void checkWorldArt(const WorldArt& art) {
     const bool ground = cell < std::size_t(MapSize * MapSize);
     if (tile >= TileCount || tile < 0) {
       // Upper layers may mark an empty cell with any value up to 0; the ground must name a tile.
-      if (ground || tile > 0) throw std::runtime_error("map cell " + std::to_string(cell) + " holds " +
-                                                       std::to_string(tile) + ", not a tile number");
+      if (ground || tile > 0)
+        throw std::runtime_error("map cell " + std::to_string(cell) + " holds " + std::to_string(tile) +
+                                 ", not a tile number");
     }
   }
 }
@@ -61,8 +62,7 @@ void writeWorld(const WorldArt& art, const fs::path& out) {
     writeSprite(out / "tiles" / (std::to_string(tile.fileNumber) + ".spr"), tile.image);
   }
   for (int frame = 0; frame < HeroFrameCount; ++frame) {
-    writeSprite(out / "char" / ("wizard" + std::to_string(frame + 1) + ".spr"),
-                art.hero[std::size_t(frame)]);
+    writeSprite(out / "char" / ("wizard" + std::to_string(frame + 1) + ".spr"), art.hero[std::size_t(frame)]);
   }
   formats::writeFile(out / "demo.lis", formats::textValues(art.tileFileNumbers, 10));
 
@@ -111,7 +111,8 @@ int main(int argc, char** argv) {
 
     prepare(out);
     formats::writeFile(out / "newpal2.pal", formats::paletteFile(palette.dac()));
-    formats::writeFile(out / "highseas.fon", formats::fontFile(font.glyphWidth, font.glyphHeight, font.glyphs));
+    formats::writeFile(out / "highseas.fon",
+                       formats::fontFile(font.glyphWidth, font.glyphHeight, font.glyphs));
     writeWorld(art, out);
     writeCursors(palette, out);
     formats::writePcx(out / "stat2.pcx", kit::ScreenWidth, kit::ScreenHeight, statusPage, palette.dac());

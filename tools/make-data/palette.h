@@ -20,9 +20,9 @@
 #include "kit/kit.h"
 
 class Palette {
- public:
+public:
   static constexpr int Colours = 256;
-  static constexpr int Transparent = 0;          // sprites' clear colour
+  static constexpr int Transparent = 0;                             // sprites' clear colour
   static constexpr int CursorTransparent = kit::CursorTransparent;  // cursors' clear colour
 
   // Reads the table; a malformed line, an unknown or repeated ramp, or a value outside 0..63 throws
@@ -38,7 +38,7 @@ class Palette {
   // The 768 bytes of 6-bit red, green, blue the palette file holds.
   const std::array<std::uint8_t, kit::PaletteBytes>& dac() const { return dac_; }
 
- private:
+private:
   struct Ramp {
     std::string name;
     int first;

@@ -30,10 +30,12 @@ struct Canvas {
   int height;
   std::vector<std::uint8_t> pixels;
 
-  Canvas(int w, int h, int colour) : width(w), height(h), pixels(std::size_t(w) * std::size_t(h), std::uint8_t(colour)) {}
+  Canvas(int w, int h, int colour)
+      : width(w), height(h), pixels(std::size_t(w) * std::size_t(h), std::uint8_t(colour)) {}
 
   void set(int x, int y, int colour) {
-    if (x >= 0 && y >= 0 && x < width && y < height) pixels[std::size_t(y * width + x)] = std::uint8_t(colour);
+    if (x >= 0 && y >= 0 && x < width && y < height)
+      pixels[std::size_t(y * width + x)] = std::uint8_t(colour);
   }
   void rect(int colour, int x1, int y1, int x2, int y2) {
     for (int y = y1; y <= y2; ++y) {
@@ -93,8 +95,8 @@ struct Style {
 };
 
 Style pageStyle(const Palette& palette) {
-  return Style{palette.colour("wood.0"),      palette.colour("wood.2"),  palette.colour("wood.4"),
-               palette.colour("wood.6"),      palette.colour("gold.4"),  palette.colour("parchment.6"),
+  return Style{palette.colour("wood.0"),      palette.colour("wood.2"),      palette.colour("wood.4"),
+               palette.colour("wood.6"),      palette.colour("gold.4"),      palette.colour("parchment.6"),
                palette.colour("parchment.3"), palette.colour("parchment.7"), palette.colour("gold.6"),
                palette.colour("gold.6"),      palette.colour("wood.0")};
 }
@@ -113,7 +115,8 @@ void drawPanel(Canvas& canvas, const Style& style, int x1, int y1, int x2, int y
     canvas.rect(style.wood, x1 + k, y1 + k, x2 - k, y2 - k);
   }
   canvas.frame(style.outline, x1, y1, x2, y2);
-  canvas.frame(style.trim, x1 + PanelBorder - 1, y1 + PanelBorder - 1, x2 - PanelBorder + 1, y2 - PanelBorder + 1);
+  canvas.frame(style.trim, x1 + PanelBorder - 1, y1 + PanelBorder - 1, x2 - PanelBorder + 1,
+               y2 - PanelBorder + 1);
   canvas.rect(style.face, x1 + PanelBorder, y1 + PanelBorder, x2 - PanelBorder, y2 - PanelBorder);
   for (const int x : {x1 + 2, x2 - 2}) {
     for (const int y : {y1 + 2, y2 - 2}) canvas.set(x, y, style.rivet);
@@ -160,9 +163,12 @@ struct Picture {
 };
 
 class Layout {
- public:
+public:
   Layout(const std::filesystem::path& file, const Palette& palette, const Font& font)
-      : file_(file), palette_(palette), font_(font), style_(pageStyle(palette)),
+      : file_(file),
+        palette_(palette),
+        font_(font),
+        style_(pageStyle(palette)),
         page_(kit::ScreenWidth, kit::ScreenHeight, 0) {}
 
   std::vector<std::uint8_t> draw() {
@@ -177,7 +183,7 @@ class Layout {
     return page_.pixels;
   }
 
- private:
+private:
   [[noreturn]] void fail(const std::string& why) const {
     throw std::runtime_error(file_.string() + ":" + std::to_string(lineNumber_) + ": " + why);
   }

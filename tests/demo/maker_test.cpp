@@ -1,0 +1,101 @@
+// The data maker as a program: the same bytes on every run, no file of an earlier run left behind, and a
+// broken source reported by file and line with the data directory left as it was.
+#include <sys/wait.h>
+
+#include <map>
+#include <string>
+
+#include "demo_files.h"
+
+namespace {
+
+using namespace demo_test;
+namespace fs = std::filesystem;
+
+struct MakerRun {
+  int status;
+  std::string errors;
+};
+
+MakerRun makeData(const std::string& arguments) {
+  const TempDir scratch;
+  const auto errors = scratch.path() / "errors";
+  const std::string command = std::string(QUILLMERE_MAKE_DATA) + " " + arguments + " 2>" + errors.string();
+  const int status = std::system(command.c_str());
+  const auto text = bytesOf(errors);
+  return MakerRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(text.begin(), text.end())};
+}
+
+MakerRun makeData(const fs::path& assets, const fs::path& out) {
+  std::string arguments = "'";
+  arguments += assets.string();
+  arguments += "' '";
+  arguments += out.string();
+  arguments += "'";
+  return makeData(arguments);
+}
+
+// Every file under a directory, by its path relative to it, with its bytes.
+std::map<std::string, std::vector<std::uint8_t>> treeOf(const fs::path& root) {
+  std::map<std::string, std::vector<std::uint8_t>> tree;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) tree[fs::relative(entry.path(), root).string()] = bytesOf(entry.path());
+  }
+  return tree;
+}
+
+TEST(DataMaker, TwoRunsGiveTheSameBytesAsTheBuildsDataAndLeaveNoStaleSprite) {
+  const TempDir first, second;
+  ASSERT_EQ(makeData(AssetsDir, first.path()).status, 0);
+  std::ofstream(first.path() / "tiles" / "313.spr") << "left from an older art";
+  std::ofstream(first.path() / "char" / "wizard17.spr") << "left from an older art";
+  ASSERT_EQ(makeData(AssetsDir, first.path()).status, 0);
+  ASSERT_EQ(makeData(AssetsDir, second.path()).status, 0);
+  const auto tree = treeOf(first.path());
+  EXPECT_EQ(tree, treeOf(second.path()));
+  EXPECT_EQ(tree, treeOf(DataDir)) << "the build's data is of the current sources";
+  EXPECT_EQ(tree.count("char/wizard17.spr"), 0u);
+  if (tree.count("tiles/313.spr")) {
+    EXPECT_EQ(tree.at("tiles/313.spr").size(), 7u + 4u + 32u * 32u);
+  }
+}
+
+TEST(DataMaker, WithoutItsTwoDirectoriesItShowsItsUsage) {
+  const MakerRun run = makeData(AssetsDir.string());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.errors.find("usage: quillmere-make-data ASSETS_DIR OUT_DIR"), std::string::npos);
+}
+
+TEST(DataMaker, ABrokenSourceIsNamedByFileAndLineAndTheDataDirectoryIsKept) {
+  struct Break {
+    std::string file, from, to, named;
+  };
+  const Break breaks[] = {
+      {"palette.txt", " 57 gold           60 48 12", " 57 gold           60 48 64",
+       "palette.txt:76: value 64"},
+      {"palette.txt", " 20 grass", " 20 grasss", "palette.txt:"},
+      {"fonts/storybook.txt", "glyph 65 A\n........", "glyph 65 A\n.........", "storybook.txt:"},
+      {"status/page.txt", "panel 428 8 631 108", "panel 428 8 631", "page.txt:"},
+      {"status/page.txt", "rect wood.1 0 0 639 479", "rect teak.1 0 0 639 479", "no colour named teak"},
+  };
+  for (const Break& broken : breaks) {
+    SCOPED_TRACE(broken.file + ": " + broken.to);
+    const TempDir assets, out;
+    fs::copy(AssetsDir, assets.path(), fs::copy_options::recursive);
+    const auto source = bytesOf(assets.path() / broken.file);
+    std::string text(source.begin(), source.end());
+    const auto at = text.find(broken.from);
+    ASSERT_NE(at, std::string::npos);
+    std::ofstream(assets.path() / broken.file, std::ios::binary | std::ios::trunc)
+        << text.replace(at, broken.from.size(), broken.to);
+    std::ofstream(out.path() / "newpal2.pal") << "an earlier palette";
+
+    const MakerRun run = makeData(assets.path(), out.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find(broken.named), std::string::npos) << run.errors;
+    EXPECT_EQ(treeOf(out.path()).size(), 1u);
+    EXPECT_EQ(bytesOf(out.path() / "newpal2.pal").size(), std::string("an earlier palette").size());
+  }
+}
+
+}  // namespace
