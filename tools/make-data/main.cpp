@@ -24,8 +24,8 @@ void writeSprite(const fs::path& file, const SpriteImage& image) {
   formats::writeSpriteFile(file, TileSide, TileSide, image.pixels);
 }
 
-// The art must give the game only what it can load: every listed tile file made, map cells that are tile
-// numbers. Anything else would surface as a run-time error in the game, far from its cause.
+// The art must give the game only what it can load: every listed tile file made, every map cell a tile
+// number 0..249. Anything else would surface as a run-time error in the game, far from its cause.
 void checkWorldArt(const WorldArt& art) {
   std::vector<bool> made(TileFileCount, false);
   for (const TileFile& tile : art.tileFiles) {
@@ -45,14 +45,15 @@ void checkWorldArt(const WorldArt& art) {
   if (art.map.size() != std::size_t(MapLayers * MapSize * MapSize)) {
     throw std::runtime_error("the map holds " + std::to_string(art.map.size()) + " cells, not 4 x 96 x 96");
   }
+  // Empty cells of the upper layers hold tile 0 too: one rule for every cell.
   for (std::size_t cell = 0; cell < art.map.size(); ++cell) {
     const int tile = art.map[cell];
-    const bool ground = cell < std::size_t(MapSize * MapSize);
-    if (tile >= TileCount || tile < 0) {
-      // Upper layers may mark an empty cell with any value up to 0; the ground must name a tile.
-      if (ground || tile > 0)
-        throw std::runtime_error("map cell " + std::to_string(cell) + " holds " + std::to_string(tile) +
-                                 ", not a tile number");
+    if (tile < 0 || tile >= TileCount) {
+      const int column = int(cell % MapSize), row = int(cell / MapSize % MapSize),
+                layer = int(cell / MapSize / MapSize);
+      throw std::runtime_error("map cell " + std::to_string(column) + ", " + std::to_string(row) +
+                               " of layer " + std::to_string(layer) + " holds " + std::to_string(tile) +
+                               ", not a tile number");
     }
   }
 }
