@@ -9,7 +9,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::beginInput();
   fuzz::writeDataFile(cursorFileName(1), {data, size});
-  fuzz::survive([] { loadCursor(1); });
+  bool loaded = false;
+  fuzz::survive([&] {
+    loadCursor(1);
+    loaded = true;
+  });
+  // Only a new picture is worth composing: the default arrow has been drawn often enough.
+  if (!loaded) return 0;
   static std::array<std::uint32_t, kit::PageBytes> display;
   // One corner an input: the top-left one clips the image above and left, the other below and right.
   const bool topLeft = size % 2 == 0;
