@@ -1,0 +1,348 @@
+// The desktop backend over SDL2. The window exists from openDisplay to closeDisplay; SDL's video stays
+// initialised from the adapter check to the end of the process.
+#include "kit/sdl/sdl_backend.h"
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "kit/sdl/screenshot.h"
+#include "kit/sdl/terminal.h"
+
+namespace kit {
+
+namespace {
+
+constexpr std::int64_t RetracesPerSecond = 60;
+constexpr std::int64_t NanosPerSecond = 1'000'000'000;
+// Vsync is used only when a refresh is at most half an emulated retrace: a present that waits for the
+// monitor then can never make the game miss a retrace (at 60 Hz it could, and walking would slow down).
+constexpr int MinVsyncRefreshHz = 2 * RetracesPerSecond;
+constexpr int BytesPerPixel = 4;
+constexpr int LeftBit = 1;
+constexpr int RightBit = 2;
+constexpr int MiddleBit = 4;
+
+// QUILLMERE_WINDOWED=1 starts the game in a window instead of full screen; Alt+Enter switches later.
+bool startWindowed() {
+  const char* value = std::getenv("QUILLMERE_WINDOWED");
+  return value && std::string_view(value) == "1";
+}
+
+int kitButtonBit(int sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT: return LeftBit;
+    case SDL_BUTTON_RIGHT: return RightBit;
+    case SDL_BUTTON_MIDDLE: return MiddleBit;
+    default: return 0;
+  }
+}
+
+int refreshRateOf(SDL_Window* window) {
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window);
+  if (display < 0 || SDL_GetDesktopDisplayMode(display, &mode) != 0) return 0;
+  return mode.refresh_rate;
+}
+
+// Without a GPU (Xvfb, many virtual machines) OpenGL is rasterised by the CPU, and SDL's own software
+// renderer, drawing straight into the window, does this one scaled copy a frame at a fifth of the cost.
+bool rasterisedByCpu(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !std::string_view(info.name).starts_with("opengl")) return false;
+  using GetString = const GLubyte* (*)(GLenum);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!getString || !SDL_GL_GetCurrentContext()) return false;
+  const auto* name = reinterpret_cast<const char*>(getString(GL_RENDERER));
+  if (!name) return false;
+  const std::string_view rasteriser(name);
+  return rasteriser.find("llvmpipe") != std::string_view::npos || rasteriser.find("softpipe") != std::string_view::npos ||
+         rasteriser.find("Software Rasterizer") != std::string_view::npos;
+}
+
+SDL_Renderer* createRenderer(SDL_Window* window) {
+  const Uint32 vsync = refreshRateOf(window) >= MinVsyncRefreshHz ? SDL_RENDERER_PRESENTVSYNC : 0;
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, vsync);
+  if (!renderer || !rasterisedByCpu(renderer)) return renderer;
+  SDL_DestroyRenderer(renderer);
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+void writeTo(std::FILE* stream, std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stream);
+  std::fputc('\n', stream);
+  std::fflush(stream);
+}
+
+}  // namespace
+
+SdlBackend::~SdlBackend() {
+  closeDisplay();
+  SDL_Quit();
+}
+
+// The adapter check: SDL's video starts and a display of at least 640 x 480 is there.
+bool SdlBackend::videoReady() {
+  if (videoTried_) return videoOk_;
+  videoTried_ = true;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  SDL_DisplayMode mode{};
+  videoOk_ = SDL_GetNumVideoDisplays() > 0 && SDL_GetDesktopDisplayMode(0, &mode) == 0 &&
+             mode.w >= ScreenWidth && mode.h >= ScreenHeight;
+  if (!videoOk_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return videoOk_;
+}
+
+bool SdlBackend::openDisplay() {
+  if (!videoReady()) return false;
+  if (!window_ && !createWindow()) {
+    closeDisplay();
+    return false;
+  }
+  SDL_ShowCursor(SDL_DISABLE);
+  buttons_ = 0;
+  swallowed_ = 0;
+  takeMouse();
+  repaint_ = true;
+  lastPresentRetrace_ = -1;
+  return true;
+}
+
+bool SdlBackend::createWindow() {
+  SDL_Rect area{0, 0, ScreenWidth, ScreenHeight};
+  SDL_GetDisplayUsableBounds(0, &area);
+  const int factor = windowScale(area.w, area.h);
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | (startWindowed() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  window_ = SDL_CreateWindow("Quillmere", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenWidth * factor,
+                             ScreenHeight * factor, flags);
+  if (!window_) return false;
+  SDL_SetWindowMinimumSize(window_, ScreenWidth, ScreenHeight);
+  renderer_ = createRenderer(window_);
+  if (!renderer_) return false;
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, ScreenWidth,
+                               ScreenHeight);
+  if (!texture_) return false;
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  return true;
+}
+
+void SdlBackend::closeDisplay() {
+  releaseMouse();
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  if (videoOk_) SDL_ShowCursor(SDL_ENABLE);
+}
+
+void SdlBackend::pumpInput() {
+  takePendingEvents();
+  throwIfQuit();
+  presentIfDue();
+}
+
+void SdlBackend::waitRetrace() {
+  presentIfDue();
+  waitUntil(retraceStart(currentRetrace() + 1), false);
+}
+
+void SdlBackend::idle() {
+  const bool gotInput = takePendingEvents() || waitUntil(retraceStart(currentRetrace() + 1), true);
+  throwIfQuit();
+  if (!gotInput) presentIfDue();
+}
+
+void SdlBackend::pauseMs(int milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(std::max(milliseconds, 0)));
+}
+
+void SdlBackend::writeLine(std::string_view line) { writeTo(stdout, line); }
+void SdlBackend::writeError(std::string_view line) { writeTo(stderr, line); }
+
+bool SdlBackend::keyAvailable() { return terminal::keyAvailable(STDIN_FILENO); }
+void SdlBackend::readKey() { terminal::readKey(STDIN_FILENO); }
+void SdlBackend::flushKeys() { terminal::flushKeys(STDIN_FILENO); }
+bool SdlBackend::consoleInteractive() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }
+
+bool SdlBackend::takePendingEvents() {
+  SDL_Event event;
+  bool any = false;
+  while (SDL_PollEvent(&event)) {
+    handleEvent(event);
+    any = true;
+  }
+  return any;
+}
+
+void SdlBackend::throwIfQuit() {
+  if (quit_) throw QuitRequested{};
+}
+
+// Sleeps in SDL's event wait, handling input as it comes, until the deadline (or the first input).
+bool SdlBackend::waitUntil(Clock::time_point deadline, bool returnOnEvent) {
+  for (;;) {
+    const auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) return false;
+    const auto wholeMs = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
+    if (wholeMs == 0) {
+      std::this_thread::sleep_until(deadline);
+      return false;
+    }
+    SDL_Event event;
+    if (!SDL_WaitEventTimeout(&event, static_cast<int>(wholeMs))) continue;
+    handleEvent(event);
+    takePendingEvents();
+    throwIfQuit();
+    if (returnOnEvent) return true;
+  }
+}
+
+void SdlBackend::handleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      quit_ = true;
+      break;
+    case SDL_MOUSEMOTION:
+      if (mouseTaken_) mouseMoved(event.motion.xrel, event.motion.yrel);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      buttonChanged(event.button.button, event.type == SDL_MOUSEBUTTONDOWN);
+      break;
+    case SDL_KEYDOWN:
+      if (event.key.repeat) break;
+      if (event.key.keysym.sym == SDLK_RETURN && (event.key.keysym.mod & KMOD_ALT)) toggleFullScreen();
+      if (event.key.keysym.sym == SDLK_F12) savePictureNow();
+      break;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_LEAVE:
+          releaseMouse();
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          repaint_ = true;
+          break;
+        default:
+          break;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlBackend::mouseMoved(int dx, int dy) {
+  const int factor = scale();
+  pointerMoveBy(motionX_.take(dx, factor), motionY_.take(dy, factor));
+}
+
+// A press while the mouse is free only takes it back: it was aimed at the window, not at the game.
+void SdlBackend::buttonChanged(int sdlButton, bool down) {
+  const int bit = kitButtonBit(sdlButton);
+  if (bit == 0 || !window_) return;
+  if (down && !mouseTaken_) {
+    takeMouse();
+    swallowed_ |= bit;
+    return;
+  }
+  if (!down && (swallowed_ & bit)) {
+    swallowed_ &= ~bit;
+    return;
+  }
+  if (!mouseTaken_) return;
+  const int mask = down ? buttons_ | bit : buttons_ & ~bit;
+  if (mask == buttons_) return;
+  buttons_ = mask;
+  pointerButtons(buttons_);
+}
+
+void SdlBackend::takeMouse() {
+  if (!window_ || mouseTaken_) return;
+  SDL_SetRelativeMouseMode(SDL_TRUE);
+  motionX_.reset();
+  motionY_.reset();
+  mouseTaken_ = true;
+}
+
+// The mouse goes back to the desktop; buttons the game saw held are let go.
+void SdlBackend::releaseMouse() {
+  if (!mouseTaken_) return;
+  SDL_SetRelativeMouseMode(SDL_FALSE);
+  mouseTaken_ = false;
+  if (buttons_ == 0) return;
+  buttons_ = 0;
+  pointerButtons(0);
+}
+
+std::int64_t SdlBackend::currentRetrace() const {
+  const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start_).count();
+  return elapsed * RetracesPerSecond / NanosPerSecond;
+}
+
+SdlBackend::Clock::time_point SdlBackend::retraceStart(std::int64_t retrace) const {
+  // Rounded up, so the moment belongs to the retrace it starts.
+  const std::int64_t nanos = (retrace * NanosPerSecond + RetracesPerSecond - 1) / RetracesPerSecond;
+  return start_ + std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(nanos));
+}
+
+void SdlBackend::presentIfDue() {
+  if (!renderer_ || !(repaint_ || displayDirty())) return;
+  const std::int64_t retrace = currentRetrace();
+  if (retrace == lastPresentRetrace_) return;
+  present();
+  lastPresentRetrace_ = retrace;
+}
+
+void SdlBackend::present() {
+  if (displayDirty()) {
+    composeDisplay(*shown_);
+    SDL_UpdateTexture(texture_, nullptr, shown_->data(), ScreenWidth * BytesPerPixel);
+  }
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  const PictureFit fit = fitPicture(width, height);
+  const SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  SDL_RenderPresent(renderer_);
+  repaint_ = false;
+}
+
+int SdlBackend::scale() const {
+  int width = 0;
+  int height = 0;
+  if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return 1;
+  return fitPicture(width, height).scale;
+}
+
+void SdlBackend::toggleFullScreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  repaint_ = true;
+}
+
+// What the screen shows is saved, not a fresh composition: the two differ until the next present.
+void SdlBackend::savePictureNow() {
+  try {
+    const auto path = savePicture(picturesFolder(), *shown_);
+    writeError("quillmere: picture saved as " + path.string());
+  } catch (const std::exception& failure) {
+    writeError(std::string("quillmere: picture not saved: ") + failure.what());
+  }
+}
+
+}  // namespace kit

@@ -1,0 +1,96 @@
+// The desktop backend: the picture in an SDL2 window (full screen or windowed, scaled by whole factors),
+// the kit's pointer driven by relative mouse motion, an emulated 60 Hz retrace on a steady clock, and
+// the text console and keyboard of the terminal the game was started from.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+#include "kit/backend.h"
+#include "kit/kit_state.h"
+#include "kit/sdl/screen_fit.h"
+
+union SDL_Event;
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace kit {
+
+class SdlBackend final : public Backend {
+public:
+  SdlBackend() = default;
+  ~SdlBackend() override;
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  bool hasDisplay() override { return videoReady(); }
+  bool openDisplay() override;
+  void closeDisplay() override;
+  void displayEnding() override {}
+  void frameShown() override { presentIfDue(); }
+
+  bool hasMouse() override { return videoReady(); }
+  void pumpInput() override;
+
+  void waitRetrace() override;
+  void idle() override;
+  void pauseMs(int milliseconds) override;
+
+  void writeLine(std::string_view line) override;
+  void writeError(std::string_view line) override;
+
+  bool keyAvailable() override;
+  void readKey() override;
+  void flushKeys() override;
+  bool consoleInteractive() override;
+
+private:
+  using Clock = std::chrono::steady_clock;
+
+  bool videoReady();
+  bool createWindow();
+
+  // Input: every event is handled as it is taken; a quit request is thrown once the queue is empty.
+  bool takePendingEvents();
+  void handleEvent(const SDL_Event& event);
+  void throwIfQuit();
+  bool waitUntil(Clock::time_point deadline, bool returnOnEvent);
+  void mouseMoved(int dx, int dy);
+  void buttonChanged(int sdlButton, bool down);
+  void takeMouse();
+  void releaseMouse();
+
+  // The retrace: period n runs from start + n/60 s to start + (n + 1)/60 s.
+  std::int64_t currentRetrace() const;
+  Clock::time_point retraceStart(std::int64_t retrace) const;
+
+  // Output: at most one present a retrace, so a dirty display reaches the screen within one.
+  void presentIfDue();
+  void present();
+  int scale() const;
+  void toggleFullScreen();
+  void savePictureNow();
+
+  bool videoTried_ = false;
+  bool videoOk_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  std::unique_ptr<std::array<std::uint32_t, PageBytes>> shown_ =
+      std::make_unique<std::array<std::uint32_t, PageBytes>>();  // what the screen shows now
+  bool repaint_ = false;   // the window lost its contents (exposed, resized, mode switched)
+  std::int64_t lastPresentRetrace_ = -1;
+  Clock::time_point start_ = Clock::now();
+
+  bool mouseTaken_ = false;
+  int buttons_ = 0;        // the kit's mask: bit 0 left, 1 right, 2 middle
+  int swallowed_ = 0;      // buttons whose press took the mouse back; their release is not the game's
+  MotionScaler motionX_;
+  MotionScaler motionY_;
+  bool quit_ = false;
+};
+
+}  // namespace kit

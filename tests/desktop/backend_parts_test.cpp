@@ -1,0 +1,249 @@
+// The desktop backend's parts that need no display: the picture's fit and the mouse's scaling, the
+// terminal's key waits (on a pseudo-terminal and on pipes) and the numbered F12 pictures.
+#include <fcntl.h>
+#include <png.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kit/sdl/screen_fit.h"
+#include "kit/sdl/screenshot.h"
+#include "kit/sdl/terminal.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(PictureFit, LargestWholeScaleCentredWithBlackAround) {
+  struct Case {
+    int width, height;
+    kit::PictureFit fit;
+  };
+  const std::array<Case, 6> cases{{
+      {640, 480, {1, 0, 0, 640, 480}},
+      {1920, 1080, {2, 320, 60, 1280, 960}},
+      {1280, 1024, {2, 0, 32, 1280, 960}},
+      {3840, 2160, {4, 640, 120, 2560, 1920}},
+      {1279, 959, {1, 319, 239, 640, 480}},
+      {600, 400, {1, -20, -40, 640, 480}},  // smaller than the picture: centred, cut at the edges
+  }};
+  for (const Case& c : cases) {
+    const kit::PictureFit fit = kit::fitPicture(c.width, c.height);
+    EXPECT_EQ(fit.scale, c.fit.scale) << c.width << " x " << c.height;
+    EXPECT_EQ(fit.x, c.fit.x) << c.width << " x " << c.height;
+    EXPECT_EQ(fit.y, c.fit.y) << c.width << " x " << c.height;
+    EXPECT_EQ(fit.width, c.fit.width);
+    EXPECT_EQ(fit.height, c.fit.height);
+  }
+}
+
+TEST(MotionScaler, CarriesWhatTheScaleLeavesInBothDirections) {
+  kit::MotionScaler motion;
+  const std::array<int, 7> deltas{1, 1, 1, -1, -2, 5, -7};
+  const std::array<int, 7> moved{0, 0, 1, 0, -1, 1, -1};
+  int outputTotal = 0;
+  int pictureTotal = 0;
+  for (std::size_t i = 0; i < deltas.size(); ++i) {
+    EXPECT_EQ(motion.take(deltas[i], 3), moved[i]) << "motion " << i;
+    outputTotal += deltas[i];
+    pictureTotal += moved[i];
+  }
+  // The picture pointer never drifts from where the mouse truly is.
+  EXPECT_EQ(pictureTotal, outputTotal / 3);
+  kit::MotionScaler unscaled;
+  EXPECT_EQ(unscaled.take(-2000, 1), -2000);
+  EXPECT_EQ(unscaled.take(7, 1), 7);
+}
+
+// A pseudo-terminal: the game reads the slave side, the test types on the master side.
+class Terminal : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(tcgetattr(slave_, &before_), 0);
+  }
+  void TearDown() override {
+    close(master_);
+    close(slave_);
+  }
+  void type(std::string_view keys) {
+    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    tcdrain(master_);
+  }
+  void expectModesRestored() {
+    termios now{};
+    ASSERT_EQ(tcgetattr(slave_, &now), 0);
+    EXPECT_EQ(now.c_lflag, before_.c_lflag);
+    EXPECT_EQ(now.c_cc[VMIN], before_.c_cc[VMIN]);
+    EXPECT_EQ(now.c_cc[VTIME], before_.c_cc[VTIME]);
+  }
+  // Blocks until the slave side has left canonical mode (a key wait has begun) or the child is gone.
+  bool waitForRawMode(pid_t child) {
+    for (int tries = 0; tries < 5000; ++tries) {
+      termios now{};
+      if (tcgetattr(slave_, &now) == 0 && !(now.c_lflag & ICANON)) return true;
+      if (waitpid(child, nullptr, WNOHANG) != 0) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  termios before_{};
+};
+
+TEST_F(Terminal, EscapeSequencesAndCharactersAreOneKeyEach) {
+  // F5, a cursor key in application mode, Alt+x, a letter, a two-byte and a three-byte character.
+  type("\x1b[15~\x1bOA\x1bxq\xc3\xa9\xe2\x82\xac");
+  for (int key = 0; key < 6; ++key) {
+    ASSERT_TRUE(kit::terminal::keyAvailable(slave_)) << "key " << key;
+    kit::terminal::readKey(slave_);
+    expectModesRestored();
+  }
+  EXPECT_FALSE(kit::terminal::keyAvailable(slave_));
+  expectModesRestored();
+}
+
+TEST_F(Terminal, LoneEscapeIsAKeyAndFlushDropsTypedKeys) {
+  type("\x1b");
+  kit::terminal::readKey(slave_);
+  EXPECT_FALSE(kit::terminal::keyAvailable(slave_));
+  type("abc");
+  ASSERT_TRUE(kit::terminal::keyAvailable(slave_));
+  kit::terminal::flushKeys(slave_);
+  EXPECT_FALSE(kit::terminal::keyAvailable(slave_));
+  expectModesRestored();
+}
+
+TEST_F(Terminal, SignalDuringKeyWaitRestoresTheTerminalThenEnds) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    kit::terminal::readKey(slave_);
+    _exit(0);
+  }
+  ASSERT_TRUE(waitForRawMode(child));
+  kill(child, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  expectModesRestored();
+}
+
+// Standard input from a pipe or a launcher: a byte, the end of input and an empty pipe all count as a
+// key, and none of them waits.
+TEST(TerminalPipe, NeverWaitsWhenInputIsNotATerminal) {
+  std::array<int, 2> ends{};
+  ASSERT_EQ(pipe(ends.data()), 0);
+  EXPECT_TRUE(kit::terminal::keyAvailable(ends[0]));
+  kit::terminal::readKey(ends[0]);  // nothing written yet, the writer still open
+  ASSERT_EQ(write(ends[1], "ab", 2), 2);
+  kit::terminal::readKey(ends[0]);  // takes "a" only
+  kit::terminal::flushKeys(ends[0]);
+  char next = 0;
+  ASSERT_EQ(read(ends[0], &next, 1), 1);
+  EXPECT_EQ(next, 'b');
+  close(ends[1]);
+  kit::terminal::readKey(ends[0]);  // the end of input
+  EXPECT_TRUE(kit::terminal::keyAvailable(ends[0]));
+  close(ends[0]);
+}
+
+class ScratchFolder : public ::testing::Test {
+protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("quillmere-desktop-" + std::to_string(getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+  fs::path folder_;
+};
+
+using Pictures = ScratchFolder;
+
+TEST_F(Pictures, NextFreeNumberNeverOverwritesAndPixelsRoundTrip) {
+  { std::ofstream(folder_ / "quillmere-0001.png") << "an earlier picture"; }
+  auto picture = std::make_unique<std::array<std::uint32_t, kit::PageBytes>>();
+  picture->fill(0xFF000000u);
+  (*picture)[0] = 0xFFFFFFFFu;
+  (*picture)[1] = 0xFF102030u;
+  picture->back() = 0xFFFC0408u;
+
+  const fs::path saved = kit::savePicture(folder_, *picture);
+  EXPECT_EQ(saved, folder_ / "quillmere-0002.png");
+  std::ifstream earlier(folder_ / "quillmere-0001.png");
+  std::string text;
+  std::getline(earlier, text);
+  EXPECT_EQ(text, "an earlier picture");
+
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_NE(png_image_begin_read_from_file(&image, saved.c_str()), 0) << image.message;
+  EXPECT_EQ(image.width, 640u);
+  EXPECT_EQ(image.height, 480u);
+  image.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  ASSERT_NE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr), 0) << image.message;
+  const std::vector<std::uint8_t> first{0xFF, 0xFF, 0xFF, 0x10, 0x20, 0x30};
+  EXPECT_EQ(std::vector<std::uint8_t>(rgb.begin(), rgb.begin() + 6), first);
+  EXPECT_EQ(std::vector<std::uint8_t>(rgb.end() - 3, rgb.end()), (std::vector<std::uint8_t>{0xFC, 0x04, 0x08}));
+
+  EXPECT_EQ(kit::savePicture(folder_, *picture), folder_ / "quillmere-0003.png");
+}
+
+TEST_F(Pictures, MissingFolderIsAnErrorThatLeavesNothing) {
+  auto picture = std::make_unique<std::array<std::uint32_t, kit::PageBytes>>();
+  EXPECT_THROW(kit::savePicture(folder_ / "absent", *picture), std::runtime_error);
+  EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+using PicturesFolder = ScratchFolder;
+
+// The desktop's pictures folder when it exists, else ~/Pictures, else the home folder.
+TEST_F(PicturesFolder, FollowsUserDirsThenPicturesThenHome) {
+  const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  const std::string savedConfig = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+  setenv("HOME", folder_.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+  fs::create_directories(folder_ / "config");
+  {
+    std::ofstream dirs(folder_ / "config" / "user-dirs.dirs");
+    dirs << "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+  }
+  EXPECT_EQ(kit::picturesFolder(), folder_);
+  fs::create_directories(folder_ / "Pictures");
+  EXPECT_EQ(kit::picturesFolder(), folder_ / "Pictures");
+  fs::create_directories(folder_ / "Bilder");
+  EXPECT_EQ(kit::picturesFolder(), folder_ / "Bilder");
+  {
+    std::ofstream dirs(folder_ / "config" / "user-dirs.dirs");
+    dirs << "XDG_PICTURES_DIR=\"" << (folder_ / "shots").string() << "\"\n";
+  }
+  fs::create_directories(folder_ / "shots");
+  EXPECT_EQ(kit::picturesFolder(), folder_ / "shots");
+
+  setenv("HOME", savedHome.c_str(), 1);
+  if (savedConfig.empty()) {
+    unsetenv("XDG_CONFIG_HOME");
+  } else {
+    setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+  }
+}
+
+}  // namespace

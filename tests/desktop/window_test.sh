@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# The real game in a real X server: Xvfb with a 640 x 480 screen (so the picture is 1:1), driven by
+# xdotool, seen through ImageMagick screenshots.
+#   play:  first frame, pointer motion, F12 picture, walking, the stat screen, the exit gesture
+#   close: the window's close request ends the game as the exit gesture does
+# Usage: window_test.sh play|close GAME DATA-DIR CLOSE-WINDOW-HELPER. Exit 77 means skipped.
+set -euo pipefail
+
+mode=$1 game=$2 data=$3 closer=$4
+
+skip() { echo "SKIPPED: $*"; exit 77; }
+fail() {
+  echo "FAILED: $*" >&2
+  for log in out err; do [ -s "$work/$log" ] && { echo "--- game std$log:"; cat "$work/$log"; } >&2; done
+  exit 1
+}
+
+for tool in Xvfb xdotool import convert compare; do
+  command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup.sh test installs it)"
+done
+[ -f "$data/demo.map" ] || fail "no demo data in $data"
+
+work=$(mktemp -d)
+xvfb_pid='' game_pid=''
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Polls a condition (a command) every 0.1 s for up to the given seconds.
+within() {
+  local seconds=$1; shift
+  local tries=$((seconds * 10))
+  while ! "$@"; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || return 1
+    sleep 0.1
+  done
+}
+
+# The server picks a free display number itself, so parallel runs never meet.
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+within 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+
+shot() { import -window root "$work/$1.png"; }
+# Pure white pixels of a shot inside the rectangle w x h at (x, y).
+white_in() {
+  convert "$work/$1.png" -crop "$4x$5+$2+$3" +repage -fill black +opaque white -format '%[fx:round(mean*w*h)]' info:
+}
+# Pixels that differ between two shots, in the whole picture or in the rectangle w x h at (x, y).
+differ() {
+  local a=$work/$1.png b=$work/$2.png
+  if [ $# -gt 2 ]; then
+    convert "$a" -crop "$5x$6+$3+$4" +repage "$work/crop-a.png"
+    convert "$b" -crop "$5x$6+$3+$4" +repage "$work/crop-b.png"
+    a=$work/crop-a.png b=$work/crop-b.png
+  fi
+  compare -metric AE "$a" "$b" null: 2>&1 || true
+}
+walk_label_lit() { shot "$1" && [ "$(white_in "$1" 5 465 32 14)" -gt 0 ]; }
+# Running, not merely waiting to be reaped.
+game_alive() {
+  local state
+  state=$(awk '{print $3}' "/proc/$game_pid/stat" 2>/dev/null) && [ -n "$state" ] && [ "$state" != Z ]
+}
+game_gone() { ! game_alive; }
+pin_to_corner() { xdotool mousemove_relative -- -2000 -2000; }
+move_by() { xdotool mousemove_relative -- "$1" "$2"; sleep 0.3; }
+click_left() { xdotool mousedown 1; sleep 0.1; xdotool mouseup 1; }
+settle() { sleep "${1:-0.3}"; game_alive || fail "the game ended early"; }
+
+# Standard input is empty: its end is the key the introduction waits for. HOME is ours, for F12.
+mkdir "$work/home"
+(cd "$data" && exec env QUILLMERE_WINDOWED=1 HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" "$game" </dev/null >"$work/out" 2>"$work/err") &
+game_pid=$!
+
+find_window() {
+  game_alive || fail "the game ended before its window opened"
+  window=$(xdotool search --onlyvisible --name '^Quillmere$' 2>/dev/null | head -n1) && [ -n "$window" ]
+}
+within 20 find_window || fail "no game window appeared"
+within 20 walk_label_lit first || fail "the first frame never showed the highlighted Walk label"
+grep -q "Press any key to continue." "$work/out" || fail "the introduction was not printed"
+
+# Ends the game with a gesture or request and checks it is gone, with exit status 0, within seconds.
+expect_clean_end() {
+  within 5 game_gone || fail "the game is still running after $1"
+  local status=0
+  wait "$game_pid" || status=$?
+  game_pid=''
+  [ "$status" -eq 0 ] || fail "exit status $status after $1"
+}
+
+if [ "$mode" = close ]; then
+  "$closer" "$window"
+  expect_clean_end "the window's close request"
+  echo "PASSED: the close request ended the game with status 0"
+  exit 0
+fi
+
+# The pointer follows relative motion, pixel for pixel: from the corner to (480, 240), and nothing else
+# on the screen changes.
+pin_to_corner
+settle
+shot corner
+move_by 480 240
+settle
+shot moved
+corner_change=$(differ corner moved 0 0 16 24)
+target_change=$(differ corner moved 464 216 32 48)
+all_change=$(differ corner moved)
+[ "$corner_change" -gt 0 ] || fail "the pointer did not leave the top-left corner"
+[ "$target_change" -gt 0 ] || fail "the pointer did not arrive at (480, 240)"
+[ "$all_change" -eq $((corner_change + target_change)) ] ||
+  fail "the screen changed away from the pointer's two places ($all_change vs $corner_change + $target_change)"
+
+# F12 saves exactly what the screen shows, in the home folder (it has no Pictures folder).
+xdotool key F12
+within 5 grep -q "picture saved" "$work/err" || fail "F12 saved no picture"
+cp "$work/home/quillmere-0001.png" "$work/saved.png"
+[ "$(differ moved saved)" -eq 0 ] || fail "the F12 picture differs from the screen"
+
+# Holding the left button east of the hero walks: the offsets text at (0, 0) changes.
+xdotool mousedown 1
+settle 0.6
+xdotool mouseup 1
+settle
+shot walked
+[ "$(differ moved walked 0 0 120 14)" -gt 0 ] || fail "walking did not change the offsets text"
+
+# The Stat label opens the stat screen; its return area brings the world back.
+pin_to_corner
+move_by 180 470
+click_left
+settle 1.5
+shot stat
+[ "$(differ walked stat)" -gt 15000 ] || fail "the stat screen did not open"
+pin_to_corner
+move_by 580 450
+click_left
+within 10 walk_label_lit back || fail "leaving the stat screen did not bring the menu bar back"
+[ "$(differ stat back)" -gt 15000 ] || fail "the world did not come back after the stat screen"
+settle
+
+# The exit gesture: the pointer on the top-left pixel and the right button.
+pin_to_corner
+sleep 0.3
+xdotool mousedown 3
+expect_clean_end "the exit gesture"
+xdotool mouseup 3
+echo "PASSED: first frame, pointer, F12, walking, stat screen and the exit gesture"
