@@ -98,9 +98,10 @@ int replay(const Arguments& args) {
   kit::HeadlessBackend backend(script, {.card = !args.noCard, .mouse = !args.noMouse});
   const fs::path frames = args.out / "frames";
   int frameNumber = 0;
-  const auto frame = std::make_unique<kit::DisplayImage>();
+  std::unique_ptr<kit::DisplayImage> frame;
   if (args.frames) {
     prepareFrames(frames);
+    frame = std::make_unique<kit::DisplayImage>();
     backend.setFrameHook([&] {
       kit::composeDisplay(*frame);
       writePng(frameFile(frames, ++frameNumber), *frame);
