@@ -6,6 +6,8 @@
 #include <SDL_opengl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -29,6 +31,9 @@ constexpr int BytesPerPixel = 4;
 constexpr int LeftBit = 1;
 constexpr int RightBit = 2;
 constexpr int MiddleBit = 4;
+// SDL's video drivers that open no picture anyone can see; SDL falls back on them when there is no
+// display at all, and a game running there would wait forever for a player who cannot see it.
+constexpr std::array<std::string_view, 3> InvisibleDrivers{"offscreen", "dummy", "evdev"};
 
 // QUILLMERE_WINDOWED=1 starts the game in a window instead of full screen; Alt+Enter switches later.
 bool startWindowed() {
@@ -82,6 +87,10 @@ void writeTo(std::FILE* stream, std::string_view line) {
   std::fflush(stream);
 }
 
+bool showsPicture(const char* driver) {
+  return driver && std::find(InvisibleDrivers.begin(), InvisibleDrivers.end(), driver) == InvisibleDrivers.end();
+}
+
 }  // namespace
 
 SdlBackend::~SdlBackend() {
@@ -89,14 +98,14 @@ SdlBackend::~SdlBackend() {
   SDL_Quit();
 }
 
-// The adapter check: SDL's video starts and a display of at least 640 x 480 is there.
+// The adapter check: SDL's video starts on a real display with room for 640 x 480.
 bool SdlBackend::videoReady() {
   if (videoTried_) return videoOk_;
   videoTried_ = true;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   SDL_DisplayMode mode{};
-  videoOk_ = SDL_GetNumVideoDisplays() > 0 && SDL_GetDesktopDisplayMode(0, &mode) == 0 &&
-             mode.w >= ScreenWidth && mode.h >= ScreenHeight;
+  videoOk_ = showsPicture(SDL_GetCurrentVideoDriver()) && SDL_GetNumVideoDisplays() > 0 &&
+             SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w >= ScreenWidth && mode.h >= ScreenHeight;
   if (!videoOk_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return videoOk_;
 }

@@ -3,6 +3,7 @@
 # xdotool, seen through ImageMagick screenshots.
 #   play:  first frame, pointer motion, F12 picture, walking, the stat screen, the exit gesture
 #   close: the window's close request ends the game as the exit gesture does
+#   none:  with no display at all the adapter check fails: its message, the stop, exit status 1
 # Usage: window_test.sh play|close GAME DATA-DIR CLOSE-WINDOW-HELPER. Exit 77 means skipped.
 set -euo pipefail
 
@@ -15,10 +16,20 @@ fail() {
   exit 1
 }
 
+if [ "$mode" = none ]; then
+  [ -e /dev/dri ] && skip "a display without X or Wayland may be reachable here (/dev/dri)"
+  status=0
+  output=$(cd "$data" && env -u DISPLAY -u WAYLAND_DISPLAY "$game" </dev/null 2>/dev/null) || status=$?
+  expected=$'VGA card is not supported\nExiting program\n\n\nSTOP in checkEnvironment'
+  [ "$output" = "$expected" ] || { echo "FAILED: the output was:"; echo "$output"; exit 1; } >&2
+  [ "$status" -eq 1 ] || { echo "FAILED: exit status $status, not 1" >&2; exit 1; }
+  echo "PASSED: no display gives the adapter message, the stop and status 1"
+  exit 0
+fi
+
 for tool in Xvfb xdotool import convert compare; do
   command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup.sh test installs it)"
 done
-[ -f "$data/demo.map" ] || fail "no demo data in $data"
 
 work=$(mktemp -d)
 xvfb_pid='' game_pid=''
@@ -28,6 +39,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+[ -f "$data/demo.map" ] || fail "no demo data in $data"
 
 # Polls a condition (a command) every 0.1 s for up to the given seconds.
 within() {
