@@ -1,0 +1,84 @@
+// Reading sprites drawn as text: a legend of characters naming palette colours, then the sprites, each a
+// header line and 32 rows of 32 characters. A mistake names its file and line.
+#include <fstream>
+#include <stdexcept>
+
+#include "tools/make-data/world_art.h"
+
+namespace art {
+
+void sourceError(const std::filesystem::path& file, int line, const std::string& why) {
+  throw std::runtime_error(file.string() + ":" + std::to_string(line) + ": " + why);
+}
+
+namespace {
+
+constexpr char Clear = '.';
+
+bool blank(const std::string& line) { return line.find_first_not_of(" \t\r") == std::string::npos; }
+
+std::string trimmed(const std::string& line) {
+  const auto first = line.find_first_not_of(" \t");
+  const auto last = line.find_last_not_of(" \t\r");
+  return first == std::string::npos ? std::string() : line.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+// The file reads as sections: "colours" followed by legend lines "c name", where c is one character and
+// name a palette colour such as grass.3; and "sprite NAME" or "sprite NAME solid" followed by exactly 32
+// rows of 32 legend characters. Blank lines and lines starting with '#' between sections are skipped.
+std::vector<DrawnSprite> readDrawnSprites(const std::filesystem::path& file, const Palette& palette) {
+  std::ifstream in(file);
+  if (!in) throw std::runtime_error("cannot read " + file.string());
+  std::array<int, 256> legend;
+  legend.fill(-1);
+  legend[std::uint8_t(Clear)] = Palette::Transparent;
+  std::vector<DrawnSprite> sprites;
+  bool inLegend = false;
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    const std::string text = trimmed(line);
+    if (blank(text) || text[0] == '#') continue;
+    if (text == "colours") {
+      inLegend = true;
+    } else if (text.rfind("sprite ", 0) == 0) {
+      inLegend = false;
+      const auto words = text.substr(7);
+      const auto space = words.find(' ');
+      DrawnSprite sprite{words.substr(0, space), SpriteImage{}, false};
+      if (space != std::string::npos) {
+        if (trimmed(words.substr(space)) != "solid") sourceError(file, number, "expected: sprite NAME [solid]");
+        sprite.solid = true;
+      }
+      for (int y = 0; y < TileSize; ++y) {
+        if (!std::getline(in, line)) sourceError(file, number, "sprite " + sprite.name + " has fewer than 32 rows");
+        ++number;
+        const std::string row = trimmed(line);
+        if (row.size() != TileSize) sourceError(file, number, "a sprite row must be 32 characters");
+        for (int x = 0; x < TileSize; ++x) {
+          const int colour = legend[std::uint8_t(row[std::size_t(x)])];
+          if (colour < 0) sourceError(file, number, std::string("character '") + row[std::size_t(x)] + "' is not in the legend");
+          at(sprite.image, x, y) = std::uint8_t(colour);
+        }
+      }
+      sprites.push_back(sprite);
+    } else if (inLegend) {
+      const std::string name = text.size() > 2 ? trimmed(text.substr(1)) : std::string();
+      if (text.size() < 3 || text[1] != ' ' || name.empty()) sourceError(file, number, "expected: CHARACTER COLOUR");
+      if (text[0] == Clear) sourceError(file, number, "'.' always means clear");
+      try {
+        legend[std::uint8_t(text[0])] = palette.colour(name);
+      } catch (const std::out_of_range& error) {
+        sourceError(file, number, error.what());
+      }
+    } else {
+      sourceError(file, number, "expected: colours or sprite NAME");
+    }
+  }
+  return sprites;
+}
+
+}  // namespace art
