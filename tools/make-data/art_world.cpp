@@ -29,18 +29,23 @@ int TileCatalogue::number(const std::string& key) const {
   return known;
 }
 
-}  // namespace art
-
-WorldArt makeWorldArt(const Palette& palette, const std::filesystem::path& assetsDir) {
-  art::TileCatalogue tiles;
+TileCatalogue readDrawnTiles(const Palette& palette, const std::filesystem::path& assetsDir) {
+  TileCatalogue tiles;
   std::vector<std::filesystem::path> drawn;
   for (const auto& entry : std::filesystem::directory_iterator(assetsDir / "tiles")) {
     if (entry.path().extension() == ".txt") drawn.push_back(entry.path());
   }
   std::sort(drawn.begin(), drawn.end());
   for (const auto& file : drawn) {
-    for (const art::DrawnSprite& sprite : art::readDrawnSprites(file, palette)) tiles.add(sprite.name, sprite.image, sprite.solid);
+    for (const DrawnSprite& sprite : readDrawnSprites(file, palette)) tiles.add(sprite.name, sprite.image, sprite.solid);
   }
+  return tiles;
+}
+
+}  // namespace art
+
+WorldArt makeWorldArt(const Palette& palette, const std::filesystem::path& assetsDir) {
+  art::TileCatalogue tiles = art::readDrawnTiles(palette, assetsDir);
   WorldArt result{};
   result.map = art::makeMap(art::Painter(palette), tiles, assetsDir);
   result.hero = art::makeHero(palette, assetsDir);

@@ -76,6 +76,9 @@ private:
   std::vector<TileFile> files_;
 };
 
+// A catalogue holding the drawn tiles of assets/tiles/*.txt, the files in name order.
+TileCatalogue readDrawnTiles(const Palette& palette, const std::filesystem::path& assetsDir);
+
 // The neighbours of a map cell that are of the same kind, as bits. Sides are the four orthogonal
 // neighbours; corners are the cell's four corner points, set where all four cells meeting there count.
 enum Side : unsigned { North = 1, East = 2, South = 4, West = 8 };
