@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int TileSide = 32;
+static_assert(TileSide * TileSide == sizeof(SpriteImage::pixels));
 
 void writeSprite(const fs::path& file, const SpriteImage& image) {
   formats::writeSpriteFile(file, TileSide, TileSide, image.pixels);
