@@ -1,0 +1,26 @@
+// The check: the data directory loaded the game's way, the map checked against the hero's reach.
+#include "tools/data/check.h"
+
+#include <ostream>
+
+#include "tools/data/data_set.h"
+#include "tools/data/tool_error.h"
+
+Report checkDataDir(const std::filesystem::path& dir) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(dir, error)) throw ToolError(dir.string() + ": not a directory");
+  Report report;
+  const DataSession session(dir);
+  loadDataSet(report);
+  return report;
+}
+
+int runCheck(const std::filesystem::path& dir, std::ostream& out, std::ostream& summary) {
+  const Report report = checkDataDir(dir);
+  report.print(out);
+  const int errors = report.count(Severity::Error);
+  const int warnings = report.count(Severity::Warning);
+  summary << dir.string() << ": " << errors << (errors == 1 ? " error, " : " errors, ") << warnings
+          << (warnings == 1 ? " warning" : " warnings") << '\n';
+  return errors > 0 ? 1 : 0;
+}

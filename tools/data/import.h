@@ -1,0 +1,50 @@
+// quillmere-data import: files an editor made turned back into the game's data files, each refused
+// with a clear message (a ToolError) rather than written when the game would misread it. Each returns
+// the bytes of the data file; nothing is written here.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "kit/kit.h"
+
+using Bytes = std::vector<std::uint8_t>;
+using GamePalette = std::array<std::uint8_t, kit::PaletteBytes>;
+
+struct HotSpot {
+  int x, y;
+};
+struct GlyphSize {
+  int width, height;
+};
+
+// The first 768 bytes of a palette file, zeros for what it lacks, as the game reads it.
+GamePalette readGamePalette(const std::filesystem::path& file);
+
+// An indexed PNG to a sprite file (.spr); with `palette`, its colours must be the game's.
+Bytes importSprite(const std::filesystem::path& png, const std::optional<GamePalette>& palette);
+// A 16 x 24 indexed PNG to a cursor file (.mos); the hot spot from `hot`, else from the PNG's note.
+Bytes importCursor(const std::filesystem::path& png, std::optional<HotSpot> hot,
+                   const std::optional<GamePalette>& palette);
+// An indexed PNG to a PCX picture; the PCX palette is `palette`, else the PNG's own colours.
+Bytes importPicture(const std::filesystem::path& png, const std::optional<GamePalette>& palette);
+// A GIMP palette of 256 colours to a palette file (.pal).
+Bytes importPalette(const std::filesystem::path& gpl);
+// A font sheet (as export writes it) to a font file (.fon); the glyph size from `size`, else the note.
+Bytes importFont(const std::filesystem::path& png, std::optional<GlyphSize> size);
+
+// A tileset export made (.tsj, or Tiled's .tsx) to the tile list and the solid list.
+struct TileLists {
+  Bytes tileList;   // demo.lis
+  Bytes solidList;  // solids.txt
+};
+TileLists importTileset(const std::filesystem::path& tileset);
+// A Tiled map (.tmj, or Tiled's .tmx) over that tileset to a map file (demo.map).
+Bytes importMap(const std::filesystem::path& map);
+
+// A whole export directory back into a data directory, every file checked before any is written.
+// Returns how many files were written.
+int importAll(const std::filesystem::path& exportDir, const std::filesystem::path& dataDir);

@@ -1,0 +1,95 @@
+// The hero's reach over the map, and the cells that would end the game when a view looks them up.
+//
+// How reach is decided: a view is the 18 x 14 grid whose top-left map cell is its origin; origins run
+// 0..78 by 0..82, since walking never carries the view past the map. From the start view (24, 24) the
+// hero can move to the view one cell north, south, east or west when the cell he would then stand on (the
+// origin + (9, 7), layer 1) holds a tile number whose tile is not solid. This flood fill is close to the
+// game's pixel-exact collision but not the same: a solid tile whose shape leaves room to squeeze past
+// counts as a wall, and a cell the hero only reaches by sliding diagonally between two solid cells is not
+// reached. A cell that is not a tile number counts as a wall too: the game ends before the hero is there.
+#include "tools/data/reach.h"
+
+#include <deque>
+#include <string>
+
+#include "shell/shell.h"
+#include "view/view.h"
+
+namespace {
+
+constexpr int OriginColumns = ViewColumnLast + 1;
+constexpr int OriginRows = ViewRowLast + 1;
+
+bool isTileNumber(int value) { return value >= 0 && value < TileCount; }
+
+bool heroMayStandOn(int column, int row) {
+  const int tile = world().MapGrid(column, row, 1);
+  return isTileNumber(tile) && world().SolidFlags[tile] <= 0;
+}
+
+std::size_t cellIndex(int column, int row) { return std::size_t(row) * MapSize + std::size_t(column); }
+
+void markView(MapReach& reach, int originColumn, int originRow) {
+  for (int j = 0; j < ViewRows; ++j) {
+    for (int i = 0; i < ViewColumns; ++i) reach.viewed[cellIndex(originColumn + i, originRow + j)] = true;
+  }
+  for (const CollisionCell& cell : CollisionCells) {
+    reach.collided[cellIndex(originColumn + cell.column, originRow + cell.row)] = true;
+  }
+  ++reach.views;
+}
+
+// Why a cell value would end the game, or empty when the game never looks it up as a tile number.
+std::string lookedUpAs(int layer, int value, bool viewed, bool collided) {
+  if (layer == 0 && !isTileNumber(value)) return viewed ? "a view draws it" : "";
+  if (layer > 0 && value >= TileCount) return viewed ? "a view draws it" : "";
+  if (layer == 1 && value < 0) return collided ? "the collision test beside the hero looks it up" : "";
+  return "";
+}
+
+bool suspicious(int layer, int value) { return layer == 0 ? !isTileNumber(value) : value >= TileCount; }
+
+}  // namespace
+
+MapReach reachOfMap() {
+  MapReach reach{std::vector<bool>(MapSize * MapSize), std::vector<bool>(MapSize * MapSize), 0};
+  std::vector<bool> seen(OriginColumns * OriginRows);
+  std::deque<std::pair<int, int>> next{{StartViewColumn, StartViewRow}};
+  seen[StartViewRow * OriginColumns + StartViewColumn] = true;
+  constexpr std::pair<int, int> Steps[] = {{0, -1}, {0, 1}, {1, 0}, {-1, 0}};
+  while (!next.empty()) {
+    const auto [column, row] = next.front();
+    next.pop_front();
+    markView(reach, column, row);
+    for (const auto& [dx, dy] : Steps) {
+      const int c = column + dx, r = row + dy;
+      if (c < 0 || c >= OriginColumns || r < 0 || r >= OriginRows || seen[r * OriginColumns + c]) continue;
+      if (!heroMayStandOn(c + HeroGridColumn, r + HeroGridRow)) continue;
+      seen[r * OriginColumns + c] = true;
+      next.emplace_back(c, r);
+    }
+  }
+  return reach;
+}
+
+void checkMapCells(const DataSet& set, Report& report) {
+  if (!set.mapRead || set.mapWidth <= 0 || set.mapHeight <= 0) return;
+  const MapReach reach = reachOfMap();
+  const int width = std::min(set.mapWidth, MapSize);
+  const int height = std::min(set.mapHeight, MapSize);
+  for (int layer = 0; layer < MapLayers; ++layer) {
+    for (int row = 0; row < height; ++row) {
+      for (int column = 0; column < width; ++column) {
+        const int value = world().MapGrid(column, row, layer);
+        const std::size_t at = cellIndex(column, row);
+        const std::string why = lookedUpAs(layer, value, reach.viewed[at], reach.collided[at]);
+        if (why.empty() && !suspicious(layer, value)) continue;
+        const std::size_t index = mapValueIndex(set.mapWidth, set.mapHeight, column, row, layer);
+        const std::string what = std::to_string(value) + " is not a tile number (0..249); " +
+                                 (why.empty() ? "no view the hero can reach draws it" : why);
+        report.add({MapFileName, set.mapTexts->lineOf(index), mapValueWhere(set.mapWidth, set.mapHeight, index),
+                    what, why.empty() ? Severity::Warning : Severity::Error});
+      }
+    }
+  }
+}

@@ -1,0 +1,313 @@
+// Reading Tiled's maps and tilesets in JSON (nlohmann) and XML (expat), and writing the JSON forms.
+#include "tools/data/tiled.h"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <fstream>
+#include <iterator>
+
+#include "tools/data/tool_error.h"
+#include "tools/data/xml_tree.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+namespace {
+
+constexpr std::uintmax_t TextFileLimit = 64u << 20;  // no map or tileset the editor writes comes near
+constexpr const char* TiledVersion = "1.8.2";
+constexpr const char* FormatVersion = "1.8";
+
+[[noreturn]] void refuse(const fs::path& file, const std::string& why) { throw ToolError(file.string() + ": " + why); }
+
+std::string readText(const fs::path& file) {
+  std::error_code error;
+  const auto size = fs::file_size(file, error);
+  if (error) refuse(file, "cannot be opened");
+  if (size > TextFileLimit) refuse(file, "larger than any map or tileset file Tiled writes");
+  std::ifstream in(file, std::ios::binary);
+  if (!in) refuse(file, "cannot be opened");
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool isXml(const fs::path& file, const char* extension) { return file.extension() == extension; }
+
+// ---- JSON ----
+
+json readJson(const fs::path& file) {
+  try {
+    return json::parse(readText(file));
+  } catch (const json::exception& error) {
+    refuse(file, std::string("not a JSON file that can be read: ") + error.what());
+  }
+}
+
+const json& field(const json& object, const char* key, const fs::path& file) {
+  if (!object.is_object() || !object.contains(key)) refuse(file, std::string("has no \"") + key + "\"");
+  return object[key];
+}
+
+int intField(const json& object, const char* key, const fs::path& file) {
+  const json& value = field(object, key, file);
+  const bool fits = value.is_number_unsigned() ? value.get<std::uint64_t>() <= INT32_MAX
+                    : value.is_number_integer() ? value.get<std::int64_t>() >= INT32_MIN && value.get<std::int64_t>() <= INT32_MAX
+                                                : false;
+  if (!fits) refuse(file, std::string("\"") + key + "\" is not a whole number");
+  return value.get<int>();
+}
+
+std::string propertyText(const json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_boolean()) return value.get<bool>() ? "true" : "false";
+  return value.dump();
+}
+
+Properties jsonProperties(const json& object, const fs::path& file) {
+  Properties properties;
+  if (!object.contains("properties")) return properties;
+  const json& list = object["properties"];
+  if (!list.is_array()) refuse(file, "\"properties\" is not a list");
+  for (const json& property : list) {
+    const json& name = field(property, "name", file);
+    if (!name.is_string()) refuse(file, "a property name is not text");
+    properties[name.get<std::string>()] = property.contains("value") ? propertyText(property["value"]) : "";
+  }
+  return properties;
+}
+
+TiledTileset jsonTileset(const json& object, const fs::path& file) {
+  TiledTileset tileset;
+  tileset.origin = file.string();
+  tileset.tileCount = intField(object, "tilecount", file);
+  tileset.properties = jsonProperties(object, file);
+  if (object.contains("tiles")) {
+    if (!object["tiles"].is_array()) refuse(file, "\"tiles\" is not a list");
+    for (const json& tile : object["tiles"]) tileset.tileProperties[intField(tile, "id", file)] = jsonProperties(tile, file);
+  }
+  return tileset;
+}
+
+TiledLayer jsonLayer(const json& layer, const fs::path& file) {
+  TiledLayer result;
+  result.name = layer.value("name", "");
+  result.width = intField(layer, "width", file);
+  result.height = intField(layer, "height", file);
+  result.properties = jsonProperties(layer, file);
+  const json& data = field(layer, "data", file);
+  if (!data.is_array()) {
+    refuse(file, "layer \"" + result.name + "\" keeps its tiles as " + layer.value("encoding", "text") +
+                     "; save the map with the CSV tile layer format");
+  }
+  for (const json& gid : data) {
+    if (!gid.is_number_unsigned() || gid.get<std::uint64_t>() > UINT32_MAX) {
+      refuse(file, "layer \"" + result.name + "\" holds " + gid.dump() + ", not a gid");
+    }
+    result.gids.push_back(gid.get<std::uint32_t>());
+  }
+  return result;
+}
+
+TiledMap jsonMap(const fs::path& file) {
+  const json map = readJson(file);
+  if (map.value("infinite", false)) refuse(file, "an infinite map; the world is a fixed grid");
+  TiledMap result;
+  result.width = intField(map, "width", file);
+  result.height = intField(map, "height", file);
+  const json& tilesets = field(map, "tilesets", file);
+  if (!tilesets.is_array()) refuse(file, "\"tilesets\" is not a list");
+  for (const json& reference : tilesets) {
+    TiledTileset tileset = reference.contains("source")
+                               ? readTiledTileset(file.parent_path() / reference["source"].get<std::string>())
+                               : jsonTileset(reference, file);
+    tileset.firstGid = intField(reference, "firstgid", file);
+    result.tilesets.push_back(std::move(tileset));
+  }
+  const json& layers = field(map, "layers", file);
+  if (!layers.is_array()) refuse(file, "\"layers\" is not a list");
+  for (const json& layer : layers) {
+    const std::string type = layer.value("type", "");
+    if (type == "group") refuse(file, "tile layers inside a group; keep the four tile layers at the top");
+    if (type == "tilelayer") result.layers.push_back(jsonLayer(layer, file));
+  }
+  return result;
+}
+
+// ---- XML ----
+
+int intAttribute(const XmlElement& element, const char* key, const fs::path& file) {
+  const std::string* text = element.attribute(key);
+  int value = 0;
+  if (text == nullptr) refuse(file, "<" + element.name + "> has no " + key);
+  const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+  if (error != std::errc() || end != text->data() + text->size()) {
+    refuse(file, "<" + element.name + "> " + key + "=\"" + *text + "\" is not a whole number");
+  }
+  return value;
+}
+
+Properties xmlProperties(const XmlElement& element) {
+  Properties properties;
+  if (const XmlElement* list = element.child("properties")) {
+    for (const XmlElement* property : list->childrenNamed("property")) {
+      const std::string* name = property->attribute("name");
+      const std::string* value = property->attribute("value");
+      if (name) properties[*name] = value ? *value : property->text;  // long texts are written inside
+    }
+  }
+  return properties;
+}
+
+TiledTileset xmlTileset(const XmlElement& element, const fs::path& file) {
+  TiledTileset tileset;
+  tileset.origin = file.string();
+  tileset.tileCount = intAttribute(element, "tilecount", file);
+  tileset.properties = xmlProperties(element);
+  for (const XmlElement* tile : element.childrenNamed("tile")) {
+    tileset.tileProperties[intAttribute(*tile, "id", file)] = xmlProperties(*tile);
+  }
+  return tileset;
+}
+
+std::uint32_t parseGid(std::string_view text, const std::string& layer, const fs::path& file) {
+  std::uint32_t gid = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), gid);
+  if (error != std::errc() || end != text.data() + text.size()) {
+    refuse(file, "layer \"" + layer + "\" holds \"" + std::string(text) + "\", not a gid");
+  }
+  return gid;
+}
+
+std::vector<std::uint32_t> csvGids(const std::string& text, const std::string& layer, const fs::path& file) {
+  std::vector<std::uint32_t> gids;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find(',', at), text.size());
+    std::string_view item(text.data() + at, end - at);
+    while (!item.empty() && std::isspace(static_cast<unsigned char>(item.front()))) item.remove_prefix(1);
+    while (!item.empty() && std::isspace(static_cast<unsigned char>(item.back()))) item.remove_suffix(1);
+    if (!item.empty() || end < text.size()) gids.push_back(parseGid(item, layer, file));
+    at = end + 1;
+  }
+  return gids;
+}
+
+TiledLayer xmlLayer(const XmlElement& element, const fs::path& file) {
+  TiledLayer layer;
+  if (const std::string* name = element.attribute("name")) layer.name = *name;
+  layer.width = intAttribute(element, "width", file);
+  layer.height = intAttribute(element, "height", file);
+  layer.properties = xmlProperties(element);
+  const XmlElement* data = element.child("data");
+  if (data == nullptr) refuse(file, "layer \"" + layer.name + "\" has no <data>");
+  const std::string* encoding = data->attribute("encoding");
+  if (encoding != nullptr && *encoding != "csv") {
+    refuse(file, "layer \"" + layer.name + "\" keeps its tiles as " + *encoding +
+                     "; save the map with the CSV tile layer format");
+  }
+  if (encoding != nullptr) {
+    layer.gids = csvGids(data->text, layer.name, file);
+  } else {
+    for (const XmlElement* tile : data->childrenNamed("tile")) {
+      const std::string* gid = tile->attribute("gid");
+      layer.gids.push_back(gid ? parseGid(*gid, layer.name, file) : 0);
+    }
+  }
+  return layer;
+}
+
+TiledMap xmlMap(const fs::path& file) {
+  const auto root = readXmlFile(file);
+  if (root->name != "map") refuse(file, "not a Tiled map: its root is <" + root->name + ">");
+  if (const std::string* infinite = root->attribute("infinite"); infinite && *infinite == "1") {
+    refuse(file, "an infinite map; the world is a fixed grid");
+  }
+  TiledMap map;
+  map.width = intAttribute(*root, "width", file);
+  map.height = intAttribute(*root, "height", file);
+  for (const auto& element : root->children) {
+    if (element->name == "tileset") {
+      const std::string* source = element->attribute("source");
+      TiledTileset tileset = source ? readTiledTileset(file.parent_path() / *source) : xmlTileset(*element, file);
+      tileset.firstGid = intAttribute(*element, "firstgid", file);
+      map.tilesets.push_back(std::move(tileset));
+    } else if (element->name == "group") {
+      refuse(file, "tile layers inside a group; keep the four tile layers at the top");
+    } else if (element->name == "layer") {
+      map.layers.push_back(xmlLayer(*element, file));
+    }
+  }
+  return map;
+}
+
+// ---- Writing ----
+
+ordered_json stringProperties(const Properties& properties) {
+  ordered_json list = ordered_json::array();
+  for (const auto& [name, value] : properties) list.push_back({{"name", name}, {"type", "string"}, {"value", value}});
+  return list;
+}
+
+}  // namespace
+
+TiledMap readTiledMap(const fs::path& file) {
+  try {
+    return isXml(file, ".tmx") ? xmlMap(file) : jsonMap(file);
+  } catch (const json::exception& error) {
+    refuse(file, std::string("not a Tiled map that can be read: ") + error.what());
+  }
+}
+
+TiledTileset readTiledTileset(const fs::path& file) {
+  try {
+    if (!isXml(file, ".tsx")) return jsonTileset(readJson(file), file);
+  } catch (const json::exception& error) {
+    refuse(file, std::string("not a Tiled tileset that can be read: ") + error.what());
+  }
+  const auto root = readXmlFile(file);
+  if (root->name != "tileset") refuse(file, "not a Tiled tileset: its root is <" + root->name + ">");
+  return xmlTileset(*root, file);
+}
+
+std::string tilesetJson(const TilesetDescription& tileset) {
+  ordered_json tiles = ordered_json::array();
+  for (std::size_t id = 0; id < tileset.tiles.size(); ++id) {
+    const TileDescription& tile = tileset.tiles[id];
+    tiles.push_back({{"id", id},
+                     {"properties",
+                      {{{"name", FileNumberProperty}, {"type", "int"}, {"value", tile.fileNumber}},
+                       {{"name", SolidProperty}, {"type", "bool"}, {"value", tile.solid}}}}});
+  }
+  const ordered_json document = {
+      {"type", "tileset"},          {"version", FormatVersion},        {"tiledversion", TiledVersion},
+      {"name", tileset.name},       {"tilewidth", TiledTileSize},      {"tileheight", TiledTileSize},
+      {"tilecount", tileset.tiles.size()}, {"columns", tileset.columns}, {"image", tileset.image},
+      {"imagewidth", tileset.imageWidth},  {"imageheight", tileset.imageHeight}, {"margin", 0},
+      {"spacing", 0},               {"properties", stringProperties(tileset.properties)}, {"tiles", tiles}};
+  return document.dump(1) + "\n";
+}
+
+std::string mapJson(int width, int height, const std::string& tilesetSource, const Properties& properties,
+                    const std::vector<LayerDescription>& layers) {
+  ordered_json layerList = ordered_json::array();
+  int id = 0;
+  for (const LayerDescription& layer : layers) {
+    ordered_json entry = {{"id", ++id},        {"name", layer.name}, {"type", "tilelayer"}, {"width", width},
+                          {"height", height},  {"x", 0},             {"y", 0},
+                          // Tiled 1.8 reads a layer without these two as hidden and fully transparent.
+                          {"visible", true},   {"opacity", 1},       {"data", layer.gids}};
+    if (!layer.properties.empty()) entry["properties"] = stringProperties(layer.properties);
+    layerList.push_back(std::move(entry));
+  }
+  const ordered_json document = {
+      {"type", "map"},           {"version", FormatVersion},  {"tiledversion", TiledVersion},
+      {"orientation", "orthogonal"}, {"renderorder", "right-down"}, {"width", width},
+      {"height", height},        {"tilewidth", TiledTileSize}, {"tileheight", TiledTileSize},
+      {"infinite", false},       {"nextlayerid", id + 1},     {"nextobjectid", 1},
+      {"compressionlevel", -1},  {"properties", stringProperties(properties)},
+      {"tilesets", ordered_json::array({{{"firstgid", 1}, {"source", tilesetSource}}})},
+      {"layers", layerList}};
+  // One line: four layers of up to 9216 gids read badly one to a line.
+  return document.dump() + "\n";
+}
