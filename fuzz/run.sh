@@ -21,9 +21,12 @@ for binary in "$build"/fuzz/fuzz_*; do
   found=1
   grown="$build/fuzz/grown/$name"
   mkdir -p "$grown"
-  # The harnesses that read text share one dictionary of its tokens.
+  # The harnesses that read data text share one dictionary of its tokens; replay scripts have their own.
   dict=""
-  case "$name" in text_numbers|map|cursor|catalogue) dict="-dict=$here/text.dict" ;; esac
+  case "$name" in
+    text_numbers|map|cursor|catalogue|data_dir) dict="-dict=$here/text.dict" ;;
+    script) dict="-dict=$here/script.dict" ;;
+  esac
   echo "== fuzz_$name for ${seconds}s"
   # shellcheck disable=SC2086
   if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
