@@ -72,9 +72,9 @@ SpriteImage Painter::water(unsigned waterCorners, int variant) const {
 
 // Sand where the corners are sand, grass elsewhere; the grass overhangs the sand in lit tufts and the sand
 // is darker where it dips under the grass.
-SpriteImage Painter::sandOnGrass(unsigned sandCorners, int variant) const {
-  const SpriteImage lawn = grass(variant);
-  SpriteImage image = sand(variant);
+SpriteImage Painter::sandOnGrass(unsigned sandCorners) const {
+  const SpriteImage lawn = grass(0);
+  SpriteImage image = sand(0);
   for (int y = 0; y < TileSize; ++y) {
     for (int x = 0; x < TileSize; ++x) {
       const float distance = edgeDistance(sandCorners, x, y);
@@ -87,6 +87,64 @@ SpriteImage Painter::sandOnGrass(unsigned sandCorners, int variant) const {
       } else if (distance < 3.0f) {
         at(image, x, y) = std::uint8_t(shade("sand", 1.8f, x, y));
       }
+    }
+  }
+  return image;
+}
+
+// Flagstones where the corners are paved, grass elsewhere: the paving ends raggedly, whole slabs giving
+// way to the turf, and the grass grows over the last edge of the stones.
+SpriteImage Painter::stonesOnGrass(unsigned stoneCorners, int variant) const {
+  const SpriteImage lawn = grass(variant);
+  SpriteImage image = flagstones(variant);
+  for (int y = 0; y < TileSize; ++y) {
+    for (int x = 0; x < TileSize; ++x) {
+      const float distance = edgeDistance(stoneCorners, x, y);
+      if (distance < -1.0f) {
+        at(image, x, y) = at(lawn, x, y);
+      } else if (distance < 0.5f) {
+        at(image, x, y) = std::uint8_t(colour(distance < 0 ? "grass.5" : "grass.2"));
+      } else if (distance < 2.0f && at(image, x, y) == colour("stone.1")) {
+        at(image, x, y) = std::uint8_t(colour("grass.3"));
+      }
+    }
+  }
+  return image;
+}
+
+// The floor of a wood: grass strewn with fallen leaves, a fern or two, and in one of them a ring of
+// toadstools.
+SpriteImage Painter::forestFloor(int variant) const {
+  const int seed = 950 + variant;
+  SpriteImage image = grass(variant);
+  for (int leaf = 0; leaf < 16; ++leaf) {
+    const int x = int(hash(leaf, 1, seed) % TileSize);
+    const int y = int(hash(leaf, 2, seed) % TileSize);
+    static constexpr const char* Leaves[] = {"wood.4", "gold.3", "earth.3", "gold.2"};
+    dab(image, x, y, colour(Leaves[leaf % 4]));
+    dab(image, x + 1, y, colour(Leaves[(leaf + 1) % 4]));
+    dab(image, x, y + 1, colour("grass.1"));
+  }
+  for (int fern = 0; fern < 2; ++fern) {
+    const int cx = 6 + int(hash(fern, 3, seed) % 20);
+    const int cy = 8 + int(hash(fern, 4, seed) % 18);
+    for (int frond = -2; frond <= 2; ++frond) {
+      for (int i = 1; i <= 5 - std::abs(frond); ++i) {
+        const int x = cx + frond * i / 2, y = cy - i + std::abs(frond);
+        dab(image, x, y, colour(i == 1 ? "foliage.2" : (frond < 0 ? "foliage.6" : "foliage.4")));
+        dab(image, x + 1, y + 1, colour("grass.1"));
+      }
+    }
+  }
+  if (variant == 2) {
+    for (int cap = 0; cap < 4; ++cap) {
+      const int x = 8 + cap * 4, y = 22 + (cap % 2) * 2;
+      dab(image, x, y + 1, colour("white"));
+      dab(image, x - 1, y, colour("lightred"));
+      dab(image, x, y, colour("red"));
+      dab(image, x + 1, y, colour("red"));
+      dab(image, x, y - 1, colour("lightred"));
+      dab(image, x + 1, y + 1, colour("grass.1"));
     }
   }
   return image;

@@ -154,12 +154,15 @@ private:
     } else if (kind == "sand") {
       const unsigned sand = corners(x, y, [&](int cx, int cy) { return sandy(cx, cy); });
       number = sand == AllCorners ? tile("sand " + vs, false, [&] { return painter_.sand(v); })
-                                  : tile("sand on grass " + std::to_string(sand), false, [&] { return painter_.sandOnGrass(sand, 0); });
+                                  : tile("sand on grass " + std::to_string(sand), false, [&] { return painter_.sandOnGrass(sand); });
     } else if (kind == "path") {
       const Neighbours n = roundCorners(neighbours(x, y, [&](int cx, int cy) { return joinsPath(cx, cy); }));
       number = tile("path " + std::to_string(n.sides) + "/" + std::to_string(n.diagonals), false, [&] { return painter_.path(n, 0); });
     } else if (kind == "flagstones") {
-      number = tile("flagstones " + std::to_string(v % 2), false, [&] { return painter_.flagstones(v % 2); });
+      const unsigned paved = corners(x, y, [&](int cx, int cy) { return ground(cx, cy) == "flagstones"; });
+      const int fv = v % 2;
+      number = paved == AllCorners ? tile("flagstones " + std::to_string(fv), false, [&] { return painter_.flagstones(fv); })
+                                   : tile("flagstones on grass " + std::to_string(paved), false, [&] { return painter_.stonesOnGrass(paved, 0); });
     } else if (kind == "floor") {
       number = tile("floorboards " + std::to_string(v % 2), false, [&] { return painter_.floorboards(v % 2); });
     } else if (kind == "soil") {
@@ -252,18 +255,26 @@ private:
     return true;
   }
 
-  // --- Forests: oaks, pines and the odd bush wherever they fit, chosen the same way every build.
+  // --- Forests: first the oaks wherever they fit among the cells chosen for them, then pines in the
+  // gaps, then bushes; the floor between is strewn with leaves and ferns. Chosen the same way every build.
   void placeForests() {
     const auto forest = [&](int x, int y) { return x >= 0 && y >= 0 && x < Size && y < Size && thing(x, y) == "forest"; };
-    for (int y = 0; y < Size; ++y) {
-      for (int x = 0; x < Size; ++x) {
-        if (!forest(x, y) || !free(x, y, 1)) continue;
-        const int roll = variant(x, y, 100, 3);
-        if (roll < 45 && forest(x + 1, y) && placeOak(x, y, forest)) continue;
-        if (roll < 80 && placePine(x, y, forest)) continue;
-        if (roll >= 92 && free(x, y, 2)) put(x, y, 1, tile("bush " + std::to_string(roll % 2), true, [&] { return painter_.bush(roll % 2); }));
+    const auto each = [&](const std::function<void(int, int, int)>& visit) {
+      for (int y = 0; y < Size; ++y) {
+        for (int x = 0; x < Size; ++x) {
+          if (forest(x, y) && free(x, y, 1)) visit(x, y, variant(x, y, 100, 3));
+        }
       }
-    }
+    };
+    each([&](int x, int y, int roll) { if (roll < 18 && forest(x + 1, y)) placeOak(x, y, forest); });
+    each([&](int x, int y, int roll) { if (roll >= 40) placePine(x, y, forest); });
+    each([&](int x, int y, int roll) {
+      if (roll < 40 && roll >= 32) put(x, y, 1, tile("bush " + std::to_string(roll % 2), true, [&] { return painter_.bush(roll % 2); }));
+    });
+    each([&](int x, int y, int roll) {
+      const int fv = roll % 3;
+      if (roll % 2 == 0 && ground(x, y) == "grass") cell(x, y, 0) = std::int16_t(tile("forest floor " + std::to_string(fv), false, [&] { return painter_.forestFloor(fv); }));
+    });
   }
 
   // --- Regions of cells: the 4-connected cells passing `test`, from a first cell.

@@ -84,7 +84,7 @@ SpriteImage Painter::rock(int variant) const {
       {{16, 20, 9, 7.5f}, {16, 20, 9, 7.5f}, {22, 24, 5, 4}},
       {{12, 21, 7, 6}, {20, 18, 8, 7}, {18, 24, 8, 4.5f}},
   };
-  for (const Lump& lump : Shapes[variant % 3]) drawLump(*this, stone, lump, "stone", 4.0f, seed);
+  for (const Lump& lump : Shapes[variant % 3]) drawLump(*this, stone, lump, "stone", 3.2f, seed);
   outline(*this, stone, "stone");
   for (std::size_t i = 0; i < stone.pixels.size(); ++i) {
     if (stone.pixels[i] != 0) picture.pixels[i] = stone.pixels[i];
@@ -213,24 +213,34 @@ SpriteImage Painter::crops(int variant) const {
   return picture.tile(0, 0);
 }
 
-// Reeds by the water: bunches of tall stalks, some with a brown head.
+// Reeds by the water: three clumps of tall stalks fanning out from their roots, some topped with a brown
+// head; each stalk is edged in dark green on its shaded side.
 SpriteImage Painter::reeds(int variant) const {
   const int seed = 1600 + variant;
-  SpriteImage image{};
-  for (int stalk = 0; stalk < 14; ++stalk) {
-    const int x = 3 + int(hash(stalk, 1, seed) % 26);
-    const int bottom = 22 + int(hash(stalk, 2, seed) % 8);
-    const int height = 10 + int(hash(stalk, 3, seed) % 10);
-    const int lean = int(hash(stalk, 4, seed) % 3) - 1;
-    for (int i = 0; i < height; ++i) {
-      const int px = x + (i > height / 2 ? lean : 0);
-      at(image, px, bottom - i) = std::uint8_t(colour(i < 2 ? "grass.1" : (stalk % 2 ? "grass.6" : "grass.4")));
-    }
-    if (stalk % 3 == 0) {
-      for (int i = 0; i < 4; ++i) at(image, x + lean, bottom - height - i) = std::uint8_t(colour(i ? "wood.2" : "wood.4"));
+  Picture picture(1, 1);
+  static constexpr int Clumps[3][2] = {{8, 27}, {19, 24}, {25, 29}};
+  for (int clump = 0; clump < 3; ++clump) {
+    const int rootX = Clumps[clump][0] + int(hash(clump, 1, seed) % 3) - 1;
+    const int rootY = Clumps[clump][1] - int(hash(clump, 2, seed) % 3);
+    for (int stalk = -2; stalk <= 2; ++stalk) {
+      const int height = 12 + int(hash(clump * 5 + stalk, 3, seed) % 9) - 2 * std::abs(stalk);
+      for (int i = 0; i < height; ++i) {
+        const int x = rootX + stalk * i / 6, y = rootY - i;
+        if (!picture.inside(x + 1, y)) continue;
+        picture.at(x, y) = std::uint8_t(colour(i < 2 ? "grass.2" : (stalk < 0 ? "grass.6" : "grass.5")));
+        if (picture.at(x + 1, y) == 0) picture.at(x + 1, y) = std::uint8_t(colour("grass.1"));
+      }
+      if ((clump + stalk + variant) % 3 == 0) {
+        const int x = rootX + stalk * height / 6, top = rootY - height;
+        for (int i = 0; i < 4; ++i) {
+          if (!picture.inside(x + 1, top - i)) continue;
+          picture.at(x, top - i) = std::uint8_t(colour(i == 3 ? "wood.5" : "wood.3"));
+          picture.at(x + 1, top - i) = std::uint8_t(colour("wood.1"));
+        }
+      }
     }
   }
-  return image;
+  return picture.tile(0, 0);
 }
 
 // A timber fence: a post in the middle of the cell and two rails toward each neighbour that is fence too.
@@ -289,8 +299,9 @@ SpriteImage Painter::wall(unsigned sides, bool ruined, int variant) const {
     for (int x = 0; x < TileSize; ++x) {
       if (onTop(x, y) && !broken(x, y)) {
         const bool joint = (y - Top) % 5 == 4 || (x + ((y - Top) / 5) * 3) % 7 == 0;
-        float level = joint ? 3.0f : 5.0f + 0.8f * (unit(x / 7, y / 5, seed) - 0.5f);
-        if (!onTop(x - 1, y) || !onTop(x, y - 1) || broken(x - 1, y) || broken(x, y - 1)) level = 7.0f;
+        float level = joint ? 2.2f : 4.2f + 0.9f * (unit((x + ((y - Top) / 5) * 3) / 7, y / 5, seed) - 0.5f);
+        if (!onTop(x - 1, y) || !onTop(x, y - 1) || broken(x - 1, y) || broken(x, y - 1)) level = 6.0f;
+        if (!onTop(x + 1, y) || !onTop(x, y + 1)) level = std::min(level, 2.6f);
         at(image, x, y) = std::uint8_t(shade("stone", level, x, y));
         continue;
       }

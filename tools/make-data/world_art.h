@@ -114,7 +114,10 @@ public:
   SpriteImage flagstones(int variant) const;
   SpriteImage floorboards(int variant) const;
   SpriteImage soil() const;
-  SpriteImage sandOnGrass(unsigned sandCorners, int variant) const;
+  SpriteImage forestFloor(int variant) const;
+  // Ground that gives way to grass: `corners` are the Corner bits where it lies.
+  SpriteImage sandOnGrass(unsigned sandCorners) const;
+  SpriteImage stonesOnGrass(unsigned stoneCorners, int variant) const;
   SpriteImage path(Neighbours paths, int variant) const;
 
   // Water, layer 1, solid: see-through where the land shows.
