@@ -98,7 +98,9 @@ private:
   const std::string& thing(int x, int y) const { return entry(x, y).thing; }
   bool wet(int x, int y) const { return thing(x, y) == "water" || thing(x, y) == "bridge"; }
   bool sandy(int x, int y) const { return ground(x, y) == "sand"; }
-  bool joinsPath(int x, int y) const { return ground(x, y) == "path" || thing(x, y) == "door" || thing(x, y) == "bridge"; }
+  bool joinsPath(int x, int y) const {
+    return ground(x, y) == "path" || ground(x, y) == "flagstones" || thing(x, y) == "door" || thing(x, y) == "bridge";
+  }
 
   [[noreturn]] void fail(int x, int y, const std::string& why) const {
     sourceError(layout_.file, layout_.firstRowLine + y, "row " + std::to_string(y) + ", column " + std::to_string(x) + ": " + why);
