@@ -115,48 +115,59 @@ if [ "$mode" = close ]; then
   exit 0
 fi
 
-# The pointer follows relative motion, pixel for pixel: from the corner to (480, 240), and nothing else
-# on the screen changes.
+# The pointer follows relative motion, pixel for pixel: from the screen centre to the top-left corner,
+# then to (480, 240); nothing else on the screen changes. Each step waits for the picture to show it.
+pointer_in_corner() { shot corner && [ "$(differ first corner 0 0 16 24)" -gt 0 ]; }
+pointer_at_target() {
+  shot moved && [ "$(differ corner moved 0 0 16 24)" -gt 0 ] && [ "$(differ corner moved 464 216 32 48)" -gt 0 ]
+}
 pin_to_corner
-settle
-shot corner
+within 5 pointer_in_corner || fail "the pointer did not reach the top-left corner"
 move_by 480 240
+within 5 pointer_at_target || fail "the pointer did not move from the corner to (480, 240)"
 settle
 shot moved
 corner_change=$(differ corner moved 0 0 16 24)
 target_change=$(differ corner moved 464 216 32 48)
 all_change=$(differ corner moved)
-[ "$corner_change" -gt 0 ] || fail "the pointer did not leave the top-left corner"
-[ "$target_change" -gt 0 ] || fail "the pointer did not arrive at (480, 240)"
 [ "$all_change" -eq $((corner_change + target_change)) ] ||
   fail "the screen changed away from the pointer's two places ($all_change vs $corner_change + $target_change)"
 
 # F12 saves exactly what the screen shows, in the home folder (it has no Pictures folder).
 xdotool key F12
 within 5 grep -q "picture saved" "$work/err" || fail "F12 saved no picture"
+shot after-f12
 cp "$work/home/quillmere-0001.png" "$work/saved.png"
-[ "$(differ moved saved)" -eq 0 ] || fail "the F12 picture differs from the screen"
+[ "$(differ after-f12 saved)" -eq 0 ] || fail "the F12 picture differs from the screen"
 
-# Holding the left button east of the hero walks: the offsets text at (0, 0) changes.
-xdotool mousedown 1
-settle 0.6
-xdotool mouseup 1
-settle
+# Holding the left button beside the hero walks: the offsets text at (0, 0) changes. East first; a
+# solid tile in the way sends the test on to the other directions from where the pointer stands.
+offsets_changed() { shot walked && [ "$(differ before-walk walked 0 0 120 14)" -gt 0 ]; }
+walked=''
+for move in "0 0" "-320 0" "160 -140" "0 280"; do
+  move_by $move
+  shot before-walk
+  xdotool mousedown 1
+  within 2 offsets_changed && walked=yes
+  xdotool mouseup 1
+  [ -n "$walked" ] && break
+done
+[ -n "$walked" ] || fail "walking in any of four directions did not change the offsets text"
+settle 0.5
 shot walked
-[ "$(differ moved walked 0 0 120 14)" -gt 0 ] || fail "walking did not change the offsets text"
 
-# The Stat label opens the stat screen; its return area brings the world back.
+# The Stat label opens the stat screen: its last text, white, appears once the fade-in is done. Its
+# return area brings the world back: the menu bar and the offsets text as walking left them.
+stat_shown() { shot stat && [ "$(white_in stat 450 280 160 16)" -gt 0 ] && [ "$(differ walked stat)" -gt 15000 ]; }
+world_back() { walk_label_lit back && [ "$(differ walked back 0 0 120 14)" -eq 0 ]; }
 pin_to_corner
 move_by 180 470
 click_left
-settle 1.5
-shot stat
-[ "$(differ walked stat)" -gt 15000 ] || fail "the stat screen did not open"
+within 10 stat_shown || fail "the stat screen did not open"
 pin_to_corner
 move_by 580 450
 click_left
-within 10 walk_label_lit back || fail "leaving the stat screen did not bring the menu bar back"
-[ "$(differ stat back)" -gt 15000 ] || fail "the world did not come back after the stat screen"
+within 10 world_back || fail "leaving the stat screen did not bring the world back"
 settle
 
 # The exit gesture: the pointer on the top-left pixel and the right button.
