@@ -1,5 +1,6 @@
 // The desktop game: the game run in a real window, with its data files in the working directory.
-// Full screen by default; QUILLMERE_WINDOWED=1 starts it in a window, Alt+Enter switches, F12 saves a picture.
+// Full screen by default; QUILLMERE_WINDOWED=1 starts it in a window. Alt+Enter switches between the
+// two, F12 saves a picture.
 #include <csignal>
 #include <cstdio>
 #include <exception>

@@ -45,7 +45,8 @@ bool isFolder(const std::filesystem::path& path) {
 // The value of XDG_PICTURES_DIR: a quoted absolute path or one starting with $HOME; empty when absent.
 std::filesystem::path xdgPicturesFolder(const std::filesystem::path& home) {
   std::string configHome = environment("XDG_CONFIG_HOME");
-  const std::filesystem::path config = configHome.empty() ? home / ".config" : std::filesystem::path(configHome);
+  const std::filesystem::path config =
+      configHome.empty() ? home / ".config" : std::filesystem::path(configHome);
   std::ifstream file(config / "user-dirs.dirs");
   std::string line;
   while (std::getline(file, line)) {

@@ -34,6 +34,8 @@ constexpr int MiddleBit = 4;
 // SDL's video drivers that open no picture anyone can see; SDL falls back on them when there is no
 // display at all, and a game running there would wait forever for a player who cannot see it.
 constexpr std::array<std::string_view, 3> InvisibleDrivers{"offscreen", "dummy", "evdev"};
+// Mesa's OpenGL rasterisers that run on the CPU, as their renderer strings name them.
+constexpr std::array<std::string_view, 3> CpuRasterisers{"llvmpipe", "softpipe", "Software Rasterizer"};
 
 // QUILLMERE_WINDOWED=1 starts the game in a window instead of full screen; Alt+Enter switches later.
 bool startWindowed() {
@@ -61,15 +63,16 @@ int refreshRateOf(SDL_Window* window) {
 // renderer, drawing straight into the window, does this one scaled copy a frame at a fifth of the cost.
 bool rasterisedByCpu(SDL_Renderer* renderer) {
   SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || !std::string_view(info.name).starts_with("opengl")) return false;
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  if (!std::string_view(info.name).starts_with("opengl")) return false;
   using GetString = const GLubyte* (*)(GLenum);
   const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
   if (!getString || !SDL_GL_GetCurrentContext()) return false;
   const auto* name = reinterpret_cast<const char*>(getString(GL_RENDERER));
   if (!name) return false;
   const std::string_view rasteriser(name);
-  return rasteriser.find("llvmpipe") != std::string_view::npos || rasteriser.find("softpipe") != std::string_view::npos ||
-         rasteriser.find("Software Rasterizer") != std::string_view::npos;
+  return std::any_of(CpuRasterisers.begin(), CpuRasterisers.end(),
+                     [&](std::string_view cpu) { return rasteriser.find(cpu) != std::string_view::npos; });
 }
 
 SDL_Renderer* createRenderer(SDL_Window* window) {
@@ -88,7 +91,8 @@ void writeTo(std::FILE* stream, std::string_view line) {
 }
 
 bool showsPicture(const char* driver) {
-  return driver && std::find(InvisibleDrivers.begin(), InvisibleDrivers.end(), driver) == InvisibleDrivers.end();
+  return driver &&
+         std::find(InvisibleDrivers.begin(), InvisibleDrivers.end(), driver) == InvisibleDrivers.end();
 }
 
 }  // namespace
@@ -130,8 +134,8 @@ bool SdlBackend::createWindow() {
   SDL_GetDisplayUsableBounds(0, &area);
   const int factor = windowScale(area.w, area.h);
   const Uint32 flags = SDL_WINDOW_RESIZABLE | (startWindowed() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  window_ = SDL_CreateWindow("Quillmere", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenWidth * factor,
-                             ScreenHeight * factor, flags);
+  window_ = SDL_CreateWindow("Quillmere", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             ScreenWidth * factor, ScreenHeight * factor, flags);
   if (!window_) return false;
   SDL_SetWindowMinimumSize(window_, ScreenWidth, ScreenHeight);
   renderer_ = createRenderer(window_);

@@ -45,7 +45,9 @@ public:
     struct sigaction action {};
     action.sa_handler = restoreThenReraise;
     sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < EndingSignals.size(); ++i) sigaction(EndingSignals[i], &action, &previous_[i]);
+    for (std::size_t i = 0; i < EndingSignals.size(); ++i) {
+      sigaction(EndingSignals[i], &action, &previous_[i]);
+    }
     rawActive = 1;
     fd_ = fd;
     tcsetattr(fd, TCSANOW, &raw);
@@ -54,7 +56,9 @@ public:
     if (fd_ < 0) return;
     tcsetattr(fd_, TCSANOW, &savedModes_);
     rawActive = 0;
-    for (std::size_t i = 0; i < EndingSignals.size(); ++i) sigaction(EndingSignals[i], &previous_[i], nullptr);
+    for (std::size_t i = 0; i < EndingSignals.size(); ++i) {
+      sigaction(EndingSignals[i], &previous_[i], nullptr);
+    }
   }
   RawMode(const RawMode&) = delete;
   RawMode& operator=(const RawMode&) = delete;

@@ -202,7 +202,8 @@ TEST_F(Pictures, NextFreeNumberNeverOverwritesAndPixelsRoundTrip) {
   ASSERT_NE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr), 0) << image.message;
   const std::vector<std::uint8_t> first{0xFF, 0xFF, 0xFF, 0x10, 0x20, 0x30};
   EXPECT_EQ(std::vector<std::uint8_t>(rgb.begin(), rgb.begin() + 6), first);
-  EXPECT_EQ(std::vector<std::uint8_t>(rgb.end() - 3, rgb.end()), (std::vector<std::uint8_t>{0xFC, 0x04, 0x08}));
+  const std::vector<std::uint8_t> last{0xFC, 0x04, 0x08};
+  EXPECT_EQ(std::vector<std::uint8_t>(rgb.end() - 3, rgb.end()), last);
 
   EXPECT_EQ(kit::savePicture(folder_, *picture), folder_ / "quillmere-0003.png");
 }
@@ -224,7 +225,9 @@ TEST_F(PicturesFolder, FollowsUserDirsThenPicturesThenHome) {
   fs::create_directories(folder_ / "config");
   {
     std::ofstream dirs(folder_ / "config" / "user-dirs.dirs");
-    dirs << "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+    dirs << "# written by xdg-user-dirs-update\n"
+         << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+         << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
   }
   EXPECT_EQ(kit::picturesFolder(), folder_);
   fs::create_directories(folder_ / "Pictures");

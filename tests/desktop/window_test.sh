@@ -61,7 +61,8 @@ export DISPLAY=":$(head -n1 "$work/display")"
 shot() { import -window root "$work/$1.png"; }
 # Pure white pixels of a shot inside the rectangle w x h at (x, y).
 white_in() {
-  convert "$work/$1.png" -crop "$4x$5+$2+$3" +repage -fill black +opaque white -format '%[fx:round(mean*w*h)]' info:
+  convert "$work/$1.png" -crop "$4x$5+$2+$3" +repage -fill black +opaque white \
+    -format '%[fx:round(mean*w*h)]' info:
 }
 # Pixels that differ between two shots, in the whole picture or in the rectangle w x h at (x, y).
 differ() {
@@ -119,7 +120,8 @@ fi
 # then to (480, 240); nothing else on the screen changes. Each step waits for the picture to show it.
 pointer_in_corner() { shot corner && [ "$(differ first corner 0 0 16 24)" -gt 0 ]; }
 pointer_at_target() {
-  shot moved && [ "$(differ corner moved 0 0 16 24)" -gt 0 ] && [ "$(differ corner moved 464 216 32 48)" -gt 0 ]
+  shot moved && [ "$(differ corner moved 0 0 16 24)" -gt 0 ] &&
+    [ "$(differ corner moved 464 216 32 48)" -gt 0 ]
 }
 pin_to_corner
 within 5 pointer_in_corner || fail "the pointer did not reach the top-left corner"
@@ -131,7 +133,7 @@ corner_change=$(differ corner moved 0 0 16 24)
 target_change=$(differ corner moved 464 216 32 48)
 all_change=$(differ corner moved)
 [ "$all_change" -eq $((corner_change + target_change)) ] ||
-  fail "the screen changed away from the pointer's two places ($all_change vs $corner_change + $target_change)"
+  fail "the screen changed away from the pointer ($all_change vs $corner_change + $target_change)"
 
 # F12 saves exactly what the screen shows, in the home folder (it has no Pictures folder).
 xdotool key F12
@@ -158,7 +160,9 @@ shot walked
 
 # The Stat label opens the stat screen: its last text, white, appears once the fade-in is done. Its
 # return area brings the world back: the menu bar and the offsets text as walking left them.
-stat_shown() { shot stat && [ "$(white_in stat 450 280 160 16)" -gt 0 ] && [ "$(differ walked stat)" -gt 15000 ]; }
+stat_shown() {
+  shot stat && [ "$(white_in stat 450 280 160 16)" -gt 0 ] && [ "$(differ walked stat)" -gt 15000 ]
+}
 world_back() { walk_label_lit back && [ "$(differ walked back 0 0 120 14)" -eq 0 ]; }
 pin_to_corner
 move_by 180 470
