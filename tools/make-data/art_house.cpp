@@ -190,10 +190,19 @@ SpriteImage Painter::facade(Build build, Column column, Front front) const {
       }
     }
   }
+  // The corners: a timber post, or quoins of pale stone, long and short in turn.
   if (column != Column::Middle) {
-    const int x0 = column == Column::Left ? 0 : TileSize - 3;
+    const bool left = column == Column::Left;
     for (int y = Eaves; y < TileSize; ++y) {
-      for (int x = x0; x < x0 + 3; ++x) at(image, x, y) = std::uint8_t(colour(x == 0 ? "wood.4" : "wood.1"));
+      const int course = (y - Eaves) / 5;
+      const int width = build == Build::Timber ? 3 : (course % 2 ? 4 : 7);
+      for (int across = 0; across < width; ++across) {
+        const int x = left ? across : TileSize - 1 - across;
+        const char* name = build == Build::Timber ? (x == 0 ? "wood.4" : "wood.1")
+                           : (y - Eaves) % 5 == 4 || across == width - 1 ? "stone.2"
+                           : across == 0 && left ? "stone.7" : "stone.5";
+        at(image, x, y) = std::uint8_t(colour(name));
+      }
     }
   }
   return image;
