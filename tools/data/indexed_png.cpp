@@ -51,7 +51,7 @@ struct ReadBuffers {
   std::vector<Rgb> palette;
   std::vector<std::uint8_t> alpha;
   std::map<std::string, std::string> notes;
-  bool tooLarge = false;
+  std::string error;
 };
 
 void takeNotes(png_structp png, png_infop info, ReadBuffers& out) {
@@ -61,8 +61,15 @@ void takeNotes(png_structp png, png_infop info, ReadBuffers& out) {
   for (int i = 0; i < count; ++i) out.notes[text[i].key] = std::string(text[i].text, text[i].text_length);
 }
 
+// libpng's complaint is kept for the message instead of printed; warnings are not needed.
+void keepError(png_structp png, png_const_charp message) {
+  static_cast<ReadBuffers*>(png_get_error_ptr(png))->error = message;
+  png_longjmp(png, 1);
+}
+void ignoreWarning(png_structp, png_const_charp) {}
+
 bool readRows(std::FILE* file, ReadBuffers& out) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &out, keepError, ignoreWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   png_infop endInfo = info ? png_create_info_struct(png) : nullptr;
@@ -129,7 +136,7 @@ IndexedImage readIndexedPng(const std::filesystem::path& path) {
   if (!file) throw ToolError(path.string() + ": cannot be opened");
   ReadBuffers read;
   if (!readRows(file.get(), read)) {
-    throw ToolError(path.string() + ": not a PNG file that can be read, or larger than " +
+    throw ToolError(path.string() + ": not a PNG file that can be read (" + read.error + "); pictures are read up to " +
                     std::to_string(PngSideLimit) + " pixels a side");
   }
   if (read.colourType != PNG_COLOR_TYPE_PALETTE) {
