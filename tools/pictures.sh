@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Redraws the pictures under docs/: each replay script in tools/pictures/ played on the demo data, its last
+# picture kept; and the whole island as one picture, exported by the data tool.
+# Usage: tools/pictures.sh BUILD_DIR OUT_DIR
+set -euo pipefail
+build=${1:?build directory}
+out=${2:?output directory}
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$out"
+for script in "$here"/pictures/*.txt; do
+  name=$(basename "$script" .txt)
+  status=0
+  "$build/tools/replay/quillmere-replay" --data "$build/data" --script "$script" --out "$work/$name" || status=$?
+  # 3: the script ended with the game still running, which is how every picture is taken.
+  [ "$status" -eq 3 ] || { echo "pictures: $name ended with status $status" >&2; exit 1; }
+  cp "$work/$name/last.png" "$out/$name.png"
+done
+if [ -x "$build/tools/data/quillmere-data" ]; then
+  "$build/tools/data/quillmere-data" export "$build/data" "$work/export" > /dev/null
+  # The full map is 3072 pixels square; a quarter of it shows the whole island at a size worth keeping.
+  if [ -f "$work/export/map.png" ]; then
+    convert "$work/export/map.png" -filter box -resize 25% -colors 256 "PNG8:$out/island.png"
+  fi
+fi
+ls -l "$out"
