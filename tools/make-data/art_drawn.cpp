@@ -50,24 +50,29 @@ std::vector<DrawnSprite> readDrawnSprites(const std::filesystem::path& file, con
       const auto space = words.find(' ');
       DrawnSprite sprite{words.substr(0, space), SpriteImage{}, false};
       if (space != std::string::npos) {
-        if (trimmed(words.substr(space)) != "solid") sourceError(file, number, "expected: sprite NAME [solid]");
+        if (trimmed(words.substr(space)) != "solid")
+          sourceError(file, number, "expected: sprite NAME [solid]");
         sprite.solid = true;
       }
       for (int y = 0; y < TileSize; ++y) {
-        if (!std::getline(in, line)) sourceError(file, number, "sprite " + sprite.name + " has fewer than 32 rows");
+        if (!std::getline(in, line))
+          sourceError(file, number, "sprite " + sprite.name + " has fewer than 32 rows");
         ++number;
         const std::string row = trimmed(line);
         if (row.size() != TileSize) sourceError(file, number, "a sprite row must be 32 characters");
         for (int x = 0; x < TileSize; ++x) {
           const int colour = legend[std::uint8_t(row[std::size_t(x)])];
-          if (colour < 0) sourceError(file, number, std::string("character '") + row[std::size_t(x)] + "' is not in the legend");
+          if (colour < 0)
+            sourceError(file, number,
+                        std::string("character '") + row[std::size_t(x)] + "' is not in the legend");
           at(sprite.image, x, y) = std::uint8_t(colour);
         }
       }
       sprites.push_back(sprite);
     } else if (inLegend) {
       const std::string name = text.size() > 2 ? trimmed(text.substr(1)) : std::string();
-      if (text.size() < 3 || text[1] != ' ' || name.empty()) sourceError(file, number, "expected: CHARACTER COLOUR");
+      if (text.size() < 3 || text[1] != ' ' || name.empty())
+        sourceError(file, number, "expected: CHARACTER COLOUR");
       if (text[0] == Clear) sourceError(file, number, "'.' always means clear");
       try {
         legend[std::uint8_t(text[0])] = palette.colour(name);

@@ -1,4 +1,5 @@
-// Ground that meets other ground: water with its shores, sand running into grass and paths worn into grass. Edges are chosen from the neighbouring cells by the map.
+// Ground that meets other ground: water with its shores, sand running into grass and paths worn into grass.
+// Edges are chosen from the neighbouring cells by the map.
 #include <algorithm>
 #include <cmath>
 
@@ -94,9 +95,9 @@ SpriteImage Painter::sandOnGrass(unsigned sandCorners) const {
 
 // Flagstones where the corners are paved, grass elsewhere: the paving ends raggedly, whole slabs giving
 // way to the turf, and the grass grows over the last edge of the stones.
-SpriteImage Painter::stonesOnGrass(unsigned stoneCorners, int variant) const {
-  const SpriteImage lawn = grass(variant);
-  SpriteImage image = flagstones(variant);
+SpriteImage Painter::stonesOnGrass(unsigned stoneCorners) const {
+  const SpriteImage lawn = grass(0);
+  SpriteImage image = flagstones(0);
   for (int y = 0; y < TileSize; ++y) {
     for (int x = 0; x < TileSize; ++x) {
       const float distance = edgeDistance(stoneCorners, x, y);
@@ -156,7 +157,9 @@ namespace {
 // on, filling a corner too where the path goes on round it, so that broad paths have no notches.
 bool onPath(Neighbours paths, float x, float y) {
   constexpr float Near = 7.0f, Far = 24.0f;
-  const auto in = [&](float x0, float y0, float x1, float y1) { return x >= x0 && x <= x1 && y >= y0 && y <= y1; };
+  const auto in = [&](float x0, float y0, float x1, float y1) {
+    return x >= x0 && x <= x1 && y >= y0 && y <= y1;
+  };
   constexpr float Out = 1e9f;
   if (in(Near, Near, Far, Far)) return true;
   if ((paths.sides & North) && in(Near, -Out, Far, Far)) return true;
@@ -183,9 +186,9 @@ bool onWobblyPath(Neighbours paths, int x, int y) {
 
 // A path of trodden earth through grass: its rim is dark where the grass banks over it, and the grass
 // along it catches the light.
-SpriteImage Painter::path(Neighbours paths, int variant) const {
-  const SpriteImage lawn = grass(variant);
-  SpriteImage image = earth(variant);
+SpriteImage Painter::path(Neighbours paths) const {
+  const SpriteImage lawn = grass(0);
+  SpriteImage image = earth();
   for (int y = 0; y < TileSize; ++y) {
     for (int x = 0; x < TileSize; ++x) {
       const bool here = onWobblyPath(paths, x, y);

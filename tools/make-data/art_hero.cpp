@@ -6,7 +6,8 @@
 
 namespace art {
 
-std::array<SpriteImage, HeroFrameCount> makeHero(const Palette& palette, const std::filesystem::path& assetsDir) {
+std::array<SpriteImage, HeroFrameCount> makeHero(const Palette& palette,
+                                                 const std::filesystem::path& assetsDir) {
   const auto file = assetsDir / "hero" / "wizard.txt";
   std::array<SpriteImage, HeroFrameCount> frames{};
   std::array<bool, HeroFrameCount> found{};
@@ -15,12 +16,15 @@ std::array<SpriteImage, HeroFrameCount> makeHero(const Palette& palette, const s
     for (int k = 0; k < HeroFrameCount; ++k) {
       if (sprite.name == "wizard" + std::to_string(k + 1)) slot = k;
     }
-    if (slot < 0 || found[std::size_t(slot)]) throw std::runtime_error(file.string() + ": unexpected or repeated frame " + sprite.name);
+    if (slot < 0 || found[std::size_t(slot)])
+      throw std::runtime_error(file.string() + ": unexpected or repeated frame " + sprite.name);
     for (int y = 0; y < TileSize; ++y) {
       for (int x = 0; x < TileSize; ++x) {
-        const bool edge = x < HeroMargin || y < HeroMargin || x >= TileSize - HeroMargin || y >= TileSize - HeroMargin;
+        const bool edge =
+            x < HeroMargin || y < HeroMargin || x >= TileSize - HeroMargin || y >= TileSize - HeroMargin;
         if (edge && at(sprite.image, x, y) != Palette::Transparent) {
-          throw std::runtime_error(file.string() + ": " + sprite.name + " has an opaque pixel within 3 of its edge");
+          throw std::runtime_error(file.string() + ": " + sprite.name +
+                                   " has an opaque pixel within 3 of its edge");
         }
       }
     }
@@ -28,7 +32,8 @@ std::array<SpriteImage, HeroFrameCount> makeHero(const Palette& palette, const s
     found[std::size_t(slot)] = true;
   }
   for (int k = 0; k < HeroFrameCount; ++k) {
-    if (!found[std::size_t(k)]) throw std::runtime_error(file.string() + ": frame wizard" + std::to_string(k + 1) + " is missing");
+    if (!found[std::size_t(k)])
+      throw std::runtime_error(file.string() + ": frame wizard" + std::to_string(k + 1) + " is missing");
   }
   return frames;
 }

@@ -21,7 +21,9 @@ const char* wallRamp(Build build) { return build == Build::Timber ? "wood" : "st
 // The top of a wall: a beam or a row of cap stones, lit along its upper edge.
 int wallTop(const Painter& painter, Build build, int x, int y, int along, int across) {
   if (build == Build::Timber) {
-    const float level = across == 0 ? 5.0f : 3.4f - 0.3f * float(across) + 0.8f * (tiledNoise(float(along) / 3, 0, 16, 2000) - 0.5f);
+    const float level =
+        across == 0 ? 5.0f
+                    : 3.4f - 0.3f * float(across) + 0.8f * (tiledNoise(float(along) / 3, 0, 16, 2000) - 0.5f);
     return painter.shade("wood", level, x, y);
   }
   if (along % 8 == 7) return painter.colour("stone.2");
@@ -32,16 +34,19 @@ int wallTop(const Painter& painter, Build build, int x, int y, int along, int ac
 int wallFace(const Painter& painter, Build build, int x, int y) {
   if (build == Build::Timber) {
     if (x % 8 == 7) return painter.colour("wood.1");
-    const float level = 3.3f + 0.6f * unit(x / 8, 0, 2001) + 0.8f * (tiledNoise(float(x) * 2, float(y) / 3, 16, 2002) - 0.5f);
+    const float level =
+        3.3f + 0.6f * unit(x / 8, 0, 2001) + 0.8f * (tiledNoise(float(x) * 2, float(y) / 3, 16, 2002) - 0.5f);
     return painter.shade("wood", x % 8 == 0 ? level + 0.9f : level, x, y);
   }
   const int course = y / 6;
   if (y % 6 == 5 || (x + course * 5) % 10 == 0) return painter.colour("stone.1");
-  return painter.shade("stone", 3.0f + 0.8f * unit((x + course * 5) / 10, course, 2003) + (y % 6 == 0 ? 0.8f : 0.0f), x, y);
+  return painter.shade(
+      "stone", 3.0f + 0.8f * unit((x + course * 5) / 10, course, 2003) + (y % 6 == 0 ? 0.8f : 0.0f), x, y);
 }
 
 // A window: a frame round four panes of sky-lit glass.
-void window(const Painter& painter, SpriteImage& image, int x0, int y0, int width, int height, const char* frame) {
+void window(const Painter& painter, SpriteImage& image, int x0, int y0, int width, int height,
+            const char* frame) {
   for (int y = y0; y < y0 + height; ++y) {
     for (int x = x0; x < x0 + width; ++x) {
       const bool border = x == x0 || x == x0 + width - 1 || y == y0 || y == y0 + height - 1;
@@ -64,15 +69,19 @@ SpriteImage Painter::backWall(Build build, Column column, bool withWindow) const
   SpriteImage image{};
   for (int y = 0; y < TileSize; ++y) {
     for (int x = 0; x < TileSize; ++x) {
-      at(image, x, y) = std::uint8_t(y < BackWallTop ? wallTop(*this, build, x, y, x, y) : wallFace(*this, build, x, y));
+      at(image, x, y) =
+          std::uint8_t(y < BackWallTop ? wallTop(*this, build, x, y, x, y) : wallFace(*this, build, x, y));
       if (y == TileSize - 1) at(image, x, y) = std::uint8_t(colour(std::string(wallRamp(build)) + ".0"));
     }
   }
   if (withWindow) window(*this, image, 10, 11, 12, 12, build == Build::Timber ? "wood.1" : "stone.1");
   for (int y = 0; y < TileSize; ++y) {
     for (int across = 0; across < WallStrip; ++across) {
-      if (column == Column::Left) at(image, across, y) = std::uint8_t(wallTop(*this, build, across, y, y, across));
-      if (column == Column::Right) at(image, TileSize - 1 - across, y) = std::uint8_t(wallTop(*this, build, TileSize - 1 - across, y, y, WallStrip - 1 - across));
+      if (column == Column::Left)
+        at(image, across, y) = std::uint8_t(wallTop(*this, build, across, y, y, across));
+      if (column == Column::Right)
+        at(image, TileSize - 1 - across, y) =
+            std::uint8_t(wallTop(*this, build, TileSize - 1 - across, y, y, WallStrip - 1 - across));
     }
   }
   return image;
@@ -83,13 +92,17 @@ SpriteImage Painter::sideWall(Build build, Column column, bool frontRow) const {
   SpriteImage image{};
   if (frontRow) {
     for (int y = TileSize - WallStrip; y < TileSize; ++y) {
-      for (int x = 0; x < TileSize; ++x) at(image, x, y) = std::uint8_t(wallTop(*this, build, x, y, x, y - (TileSize - WallStrip)));
+      for (int x = 0; x < TileSize; ++x)
+        at(image, x, y) = std::uint8_t(wallTop(*this, build, x, y, x, y - (TileSize - WallStrip)));
     }
   }
   for (int y = 0; y < TileSize; ++y) {
     for (int across = 0; across < WallStrip; ++across) {
-      if (column == Column::Left) at(image, across, y) = std::uint8_t(wallTop(*this, build, across, y, y, across));
-      if (column == Column::Right) at(image, TileSize - 1 - across, y) = std::uint8_t(wallTop(*this, build, TileSize - 1 - across, y, y, WallStrip - 1 - across));
+      if (column == Column::Left)
+        at(image, across, y) = std::uint8_t(wallTop(*this, build, across, y, y, across));
+      if (column == Column::Right)
+        at(image, TileSize - 1 - across, y) =
+            std::uint8_t(wallTop(*this, build, TileSize - 1 - across, y, y, WallStrip - 1 - across));
     }
   }
   return image;
@@ -120,10 +133,14 @@ SpriteImage Painter::roof(Build build, Column column, Slope slope, bool chimney)
         const int course = y / 8, inCourse = y % 8;
         const int across = (x + (course % 2) * 4) % 8;
         if (clay) {
-          level = inCourse == 7 ? 0.6f : 3.9f - 0.35f * float(across) - 0.12f * float(inCourse) + (inCourse == 0 ? 0.8f : 0.0f);
+          level = inCourse == 7 ? 0.6f
+                                : 3.9f - 0.35f * float(across) - 0.12f * float(inCourse) +
+                                      (inCourse == 0 ? 0.8f : 0.0f);
         } else {
           const int slate = (x + (course % 2) * 4) / 8;
-          level = inCourse == 7 || across == 0 ? 0.8f : 2.8f + 0.9f * unit(slate, course, 2100) - 0.1f * float(inCourse);
+          level = inCourse == 7 || across == 0
+                      ? 0.8f
+                      : 2.8f + 0.9f * unit(slate, course, 2100) - 0.1f * float(inCourse);
         }
       }
       at(image, x, y) = std::uint8_t(shade(ramp, std::max(level, 0.0f), x, y));
@@ -131,19 +148,28 @@ SpriteImage Painter::roof(Build build, Column column, Slope slope, bool chimney)
   }
   for (int y = 0; y < TileSize; ++y) {
     for (int across = 0; across < 3; ++across) {
-      if (column == Column::Left) at(image, across, y) = std::uint8_t(colour(across == 2 ? "wood.1" : across == 1 ? "wood.4" : "wood.6"));
-      if (column == Column::Right) at(image, TileSize - 1 - across, y) = std::uint8_t(colour(across == 2 ? "wood.3" : "wood.1"));
+      if (column == Column::Left)
+        at(image, across, y) = std::uint8_t(colour(across == 2   ? "wood.1"
+                                                   : across == 1 ? "wood.4"
+                                                                 : "wood.6"));
+      if (column == Column::Right)
+        at(image, TileSize - 1 - across, y) = std::uint8_t(colour(across == 2 ? "wood.3" : "wood.1"));
     }
   }
   if (chimney && slope == Slope::Ridge) {
     for (int y = 0; y < RidgeTop + 2; ++y) {
       for (int x = 11; x <= 20; ++x) {
         const bool joint = y % 4 == 3 || (x + (y / 4) * 2) % 5 == 0;
-        const char* name = y < 2 ? "stone.0" : x == 11 ? "stone.6" : x == 20 ? "stone.1" : joint ? "stone.2" : "stone.4";
+        const char* name = y < 2     ? "stone.0"
+                           : x == 11 ? "stone.6"
+                           : x == 20 ? "stone.1"
+                           : joint   ? "stone.2"
+                                     : "stone.4";
         at(image, x, y) = std::uint8_t(colour(name));
       }
     }
-    for (int x = 12; x <= 21; ++x) at(image, x, RidgeTop + 2) = std::uint8_t(colour(clay ? "roof.0" : "stone.0"));
+    for (int x = 12; x <= 21; ++x)
+      at(image, x, RidgeTop + 2) = std::uint8_t(colour(clay ? "roof.0" : "stone.0"));
   }
   return image;
 }
@@ -162,13 +188,18 @@ SpriteImage Painter::facade(Build build, Column column, Front front) const {
         const bool beam = y < Eaves + 3 || y >= TileSize - 3 || x < 2 || x >= TileSize - 2;
         const bool brace = column != Column::Middle && front == Front::Plain &&
                            std::abs((column == Column::Left ? x : TileSize - 1 - x) - (y - Eaves)) <= 1;
-        c = beam || brace ? shade("wood", beam && (y == Eaves || x == 0) ? 4.0f : 2.2f, x, y)
-                          : shade("parchment", 5.4f - 0.08f * float(y) + 0.7f * (unit(x, y, 2200) - 0.5f), x, y);
+        c = beam || brace
+                ? shade("wood", beam && (y == Eaves || x == 0) ? 4.0f : 2.2f, x, y)
+                : shade("parchment", 5.4f - 0.08f * float(y) + 0.7f * (unit(x, y, 2200) - 0.5f), x, y);
         if (y == Eaves + 3 && !beam) c = colour("parchment.2");
       } else {
         const int course = (y - Eaves) / 5;
         const bool joint = (y - Eaves) % 5 == 4 || (x + course * 6) % 12 == 0;
-        c = joint ? colour("stone.1") : shade("stone", 4.2f + 0.9f * unit((x + course * 6) / 12, course, 2201) - (y == Eaves ? 1.5f : 0.0f), x, y);
+        c = joint
+                ? colour("stone.1")
+                : shade("stone",
+                        4.2f + 0.9f * unit((x + course * 6) / 12, course, 2201) - (y == Eaves ? 1.5f : 0.0f),
+                        x, y);
       }
       at(image, x, y) = std::uint8_t(c);
     }
@@ -176,7 +207,8 @@ SpriteImage Painter::facade(Build build, Column column, Front front) const {
   const char* frame = build == Build::Timber ? "wood.1" : "stone.2";
   if (front == Front::Window) {
     window(*this, image, 9, 11, 14, 12, frame);
-    for (int x = 8; x <= 23; ++x) at(image, x, 23) = std::uint8_t(colour(build == Build::Timber ? "wood.4" : "stone.6"));
+    for (int x = 8; x <= 23; ++x)
+      at(image, x, 23) = std::uint8_t(colour(build == Build::Timber ? "wood.4" : "stone.6"));
   }
   if (front == Front::Door) {
     for (int y = 9; y < TileSize; ++y) {
@@ -198,9 +230,10 @@ SpriteImage Painter::facade(Build build, Column column, Front front) const {
       const int width = build == Build::Timber ? 3 : (course % 2 ? 4 : 7);
       for (int across = 0; across < width; ++across) {
         const int x = left ? across : TileSize - 1 - across;
-        const char* name = build == Build::Timber ? (x == 0 ? "wood.4" : "wood.1")
+        const char* name = build == Build::Timber                        ? (x == 0 ? "wood.4" : "wood.1")
                            : (y - Eaves) % 5 == 4 || across == width - 1 ? "stone.2"
-                           : across == 0 && left ? "stone.7" : "stone.5";
+                           : across == 0 && left                         ? "stone.7"
+                                                                         : "stone.5";
         at(image, x, y) = std::uint8_t(colour(name));
       }
     }

@@ -8,7 +8,8 @@
 namespace art {
 
 std::uint32_t hash(int x, int y, int seed) {
-  std::uint32_t h = std::uint32_t(x) * 0x8da6b343u ^ std::uint32_t(y) * 0xd8163841u ^ std::uint32_t(seed) * 0xcb1ab31fu;
+  std::uint32_t h =
+      std::uint32_t(x) * 0x8da6b343u ^ std::uint32_t(y) * 0xd8163841u ^ std::uint32_t(seed) * 0xcb1ab31fu;
   h ^= h >> 13;
   h *= 0x5bd1e995u;
   h ^= h >> 15;
@@ -54,7 +55,8 @@ SpriteImage Painter::texture(const char* ramp, float base, float depth, int seed
   SpriteImage image{};
   for (int y = 0; y < TileSize; ++y) {
     for (int x = 0; x < TileSize; ++x) {
-      at(image, x, y) = std::uint8_t(shade(ramp, base + depth * (layeredNoise(float(x), float(y), seed) - 0.5f), x, y));
+      at(image, x, y) =
+          std::uint8_t(shade(ramp, base + depth * (layeredNoise(float(x), float(y), seed) - 0.5f), x, y));
     }
   }
   return image;
@@ -110,7 +112,8 @@ SpriteImage Painter::sand(int variant) const {
   SpriteImage image{};
   for (int y = 0; y < TileSize; ++y) {
     for (int x = 0; x < TileSize; ++x) {
-      const float ripple = 0.35f * std::sin(float(y) * 0.785f + 2.5f * tiledNoise(float(x), float(y), 4, seed));
+      const float ripple =
+          0.35f * std::sin(float(y) * 0.785f + 2.5f * tiledNoise(float(x), float(y), 4, seed));
       const float level = 2.7f + ripple + 1.2f * (layeredNoise(float(x), float(y), seed) - 0.5f);
       at(image, x, y) = std::uint8_t(shade("sand", level, x, y));
     }
@@ -124,8 +127,8 @@ SpriteImage Painter::sand(int variant) const {
 }
 
 // Bare trodden earth with a few pebbles, each lit on top and shadowed below.
-SpriteImage Painter::earth(int variant) const {
-  const int seed = 400 + variant;
+SpriteImage Painter::earth() const {
+  constexpr int seed = 400;
   SpriteImage image = texture("earth", 3.4f, 1.6f, seed);
   for (int pebble = 0; pebble < 7; ++pebble) {
     const int x = int(hash(pebble, 1, seed) % TileSize);
@@ -181,7 +184,8 @@ SpriteImage Painter::flagstones(int variant) const {
       float gapBefore = 0, gapAfter = 0;
       const bool litEdge = slabAt(x - 1, y - 1, gapBefore) != slab || gapBefore < 1.4f;
       const bool darkEdge = slabAt(x + 1, y + 1, gapAfter) != slab || gapAfter < 1.4f;
-      float level = 3.4f + 1.2f * unit(slab, 3, seed) + 0.9f * (tiledNoise(float(x), float(y), 16, seed) - 0.5f);
+      float level =
+          3.4f + 1.2f * unit(slab, 3, seed) + 0.9f * (tiledNoise(float(x), float(y), 16, seed) - 0.5f);
       if (litEdge) level += 1.2f;
       if (darkEdge) level -= 1.3f;
       at(image, x, y) = std::uint8_t(gap < 1.4f ? colour("stone.1") : shade("stone", level, x, y));

@@ -79,7 +79,8 @@ TEST(DemoArt, EveryTileNumberNamesOneExistingFile) {
     EXPECT_LT(file.fileNumber, TileFileCount);
     EXPECT_TRUE(numbers.insert(file.fileNumber).second) << "file " << file.fileNumber << " twice";
   }
-  for (const std::int16_t number : art.tileFileNumbers) EXPECT_EQ(numbers.count(number), 1u) << "no file " << number;
+  for (const std::int16_t number : art.tileFileNumbers)
+    EXPECT_EQ(numbers.count(number), 1u) << "no file " << number;
 }
 
 TEST(DemoArt, MapHoldsOnlyTileNumbers) {
@@ -96,11 +97,13 @@ TEST(DemoArt, MapHoldsOnlyTileNumbers) {
 // view can reach; counting solid cells as closed, the start is open.
 TEST(DemoArt, SeaKeepsTheHeroOnTheIsland) {
   const WorldArt& art = demoArt();
-  const std::vector<bool> open = reached(art, [](const TileFile& file) { return !file.solid || !fullyOpaque(file.image); });
+  const std::vector<bool> open =
+      reached(art, [](const TileFile& file) { return !file.solid || !fullyOpaque(file.image); });
   for (int row = 0; row < MapSize; ++row) {
     for (int column = 0; column < MapSize; ++column) {
       if (!open[std::size_t(row * MapSize + column)]) continue;
-      EXPECT_TRUE(column >= 10 && column <= 86 && row >= 8 && row <= 88) << "the hero reaches " << column << ", " << row;
+      EXPECT_TRUE(column >= 10 && column <= 86 && row >= 8 && row <= 88)
+          << "the hero reaches " << column << ", " << row;
     }
   }
   EXPECT_FALSE(fileOf(art, cellOf(art, StartColumn, StartRow, 1)).solid);
@@ -167,7 +170,8 @@ void writeLayout(const fs::path& dir, const std::vector<std::string>& patch) {
          "t floor table\nT grass oak\nr grass rock\nB - bridge\nlayout\n";
   for (int row = 0; row < MapSize; ++row) {
     std::string line(MapSize, '~');
-    if (row >= 40 && row < 40 + int(patch.size())) line.replace(40, patch[std::size_t(row - 40)].size(), patch[std::size_t(row - 40)]);
+    if (row >= 40 && row < 40 + int(patch.size()))
+      line.replace(40, patch[std::size_t(row - 40)].size(), patch[std::size_t(row - 40)]);
     out << line << "\n";
   }
 }
@@ -175,7 +179,8 @@ void writeLayout(const fs::path& dir, const std::vector<std::string>& patch) {
 class BadSources : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("quillmere_art_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir_ = fs::temp_directory_path() /
+           ("quillmere_art_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -223,7 +228,8 @@ TEST_F(BadSources, MapLayoutsThatCannotBeBuilt) {
   };
   for (const Case& c : cases) {
     const std::string error = mapError(c.patch);
-    EXPECT_NE(error.find(c.message), std::string::npos) << "expected \"" << c.message << "\", got \"" << error << "\"";
+    EXPECT_NE(error.find(c.message), std::string::npos)
+        << "expected \"" << c.message << "\", got \"" << error << "\"";
     EXPECT_NE(error.find("world.txt:"), std::string::npos) << error;
   }
 }
@@ -238,7 +244,8 @@ TEST_F(BadSources, DrawnSpritesThatCannotBeRead) {
   };
   const Case cases[] = {
       {"colours\nx grass.2\nsprite a\n" + rows + row + "x\n", ":35: a sprite row must be 32 characters"},
-      {"colours\nx grass.2\nsprite a\n" + rows + "y" + row.substr(1) + "\n", ":35: character 'y' is not in the legend"},
+      {"colours\nx grass.2\nsprite a\n" + rows + "y" + row.substr(1) + "\n",
+       ":35: character 'y' is not in the legend"},
       {"colours\nx grass.99\n", ":2: colour grass has no shade 99"},
       {"colours\nx nothing\n", ":2: no colour named nothing"},
       {"colours\n. grass.2\n", "'.' always means clear"},
@@ -250,7 +257,8 @@ TEST_F(BadSources, DrawnSpritesThatCannotBeRead) {
     const fs::path file = dir_ / "drawn.txt";
     std::ofstream(file, std::ios::binary) << c.text;
     const std::string error = errorOf([&] { art::readDrawnSprites(file, palette()); });
-    EXPECT_NE(error.find(c.message), std::string::npos) << "expected \"" << c.message << "\", got \"" << error << "\"";
+    EXPECT_NE(error.find(c.message), std::string::npos)
+        << "expected \"" << c.message << "\", got \"" << error << "\"";
   }
 }
 
@@ -276,7 +284,9 @@ TEST_F(BadSources, HeroFramesOutOfBoundsOrMissing) {
   EXPECT_NE(heroError(frames + frame(1, 16)).find("repeated frame wizard1"), std::string::npos);
   EXPECT_NE(heroError(frame(1, 16)).find("frame wizard2 is missing"), std::string::npos);
   for (const int column : {2, art::TileSize - 3}) {
-    EXPECT_NE(heroError(frame(1, column)).find("wizard1 has an opaque pixel within 3 of its edge"), std::string::npos) << column;
+    EXPECT_NE(heroError(frame(1, column)).find("wizard1 has an opaque pixel within 3 of its edge"),
+              std::string::npos)
+        << column;
   }
 }
 

@@ -117,9 +117,9 @@ namespace {
 Picture oakCrown(const Painter& painter) {
   Picture picture(2, 3);
   static constexpr Lump Lumps[] = {
-      {21, 17, 12, 10}, {35, 12, 13, 10}, {47, 19, 12, 10}, {11, 31, 10, 10}, {25, 27, 13, 12},
-      {40, 27, 13, 12}, {53, 32, 10, 10}, {17, 45, 12, 10}, {32, 42, 14, 12}, {47, 45, 12, 10},
-      {26, 56, 11, 8},  {39, 56, 11, 8},
+      {21, 17, 12, 10}, {35, 12, 13, 10}, {47, 19, 12, 10}, {11, 31, 10, 10},
+      {25, 27, 13, 12}, {40, 27, 13, 12}, {53, 32, 10, 10}, {17, 45, 12, 10},
+      {32, 42, 14, 12}, {47, 45, 12, 10}, {26, 56, 11, 8},  {39, 56, 11, 8},
   };
   for (const Lump& lump : Lumps) drawLump(painter, picture, lump, "foliage", 3.9f, 1200);
   outline(painter, picture, "foliage");
@@ -133,7 +133,8 @@ Picture oakBole(const Painter& painter) {
     const float left = 27.0f - flare, right = 37.0f + flare;
     for (int x = int(left); x <= int(right); ++x) {
       const float across = (float(x) - left) / (right - left);
-      const float level = 4.6f - 4.0f * across + 1.2f * (tiledNoise(float(x) * 4, float(y) / 2, 16, 1300) - 0.5f);
+      const float level =
+          4.6f - 4.0f * across + 1.2f * (tiledNoise(float(x) * 4, float(y) / 2, 16, 1300) - 0.5f);
       picture.at(x, y) = std::uint8_t(painter.shade("wood", level, x, y));
     }
   }
@@ -263,8 +264,14 @@ SpriteImage Painter::fence(unsigned sides) const {
       put(17, y, "wood.1");
     }
   };
-  if (sides & West) { rail(0, 14, 12); rail(0, 14, 19); }
-  if (sides & East) { rail(17, 31, 12); rail(17, 31, 19); }
+  if (sides & West) {
+    rail(0, 14, 12);
+    rail(0, 14, 19);
+  }
+  if (sides & East) {
+    rail(17, 31, 12);
+    rail(17, 31, 19);
+  }
   if (sides & North) upright(0, 10);
   if (sides & South) upright(22, 31);
   for (int y = 8; y <= 24; ++y) upright(y, y);
@@ -317,7 +324,8 @@ SpriteImage Painter::wall(unsigned sides, bool ruined, int variant) const {
       if (onTop(x, y) || topBottom < 0 || y > topBottom + (foot - TopEnd) || onTop(x, TileSize - 1)) continue;
       const int course = (y - topBottom - 1) / 4;
       const bool joint = (y - topBottom - 1) % 4 == 3 || (x + course * 4) % 8 == 0;
-      const float level = joint ? 0.6f : 2.4f - 0.1f * float(y - topBottom) + 0.6f * (unit(x / 8, course, seed) - 0.5f);
+      const float level =
+          joint ? 0.6f : 2.4f - 0.1f * float(y - topBottom) + 0.6f * (unit(x / 8, course, seed) - 0.5f);
       at(image, x, y) = std::uint8_t(shade("stone", level, x, y));
     }
   }
@@ -367,7 +375,9 @@ SpriteImage Painter::bridgeRail(bool rightHalf, bool northEnd, bool southEnd) co
   const auto post = [&](int y0, int size) {
     for (int y = y0; y < y0 + size; ++y) {
       for (int x = 0; x < size; ++x) {
-        const char* name = (x == 0 || y == y0) ? "wood.6" : (x == size - 1 || y == y0 + size - 1) ? "wood.0" : "wood.3";
+        const char* name = (x == 0 || y == y0)                     ? "wood.6"
+                           : (x == size - 1 || y == y0 + size - 1) ? "wood.0"
+                                                                   : "wood.3";
         put(x, y, name);
       }
     }

@@ -12,7 +12,8 @@ TileCatalogue::TileCatalogue() { add("blank", SpriteImage{}, false); }
 int TileCatalogue::add(const std::string& key, const SpriteImage& image, bool solid) {
   if (numbers_.count(key) != 0) throw std::runtime_error("two tiles are named " + key);
   const int number = count();
-  if (number >= TileCount) throw std::runtime_error("more than " + std::to_string(TileCount) + " tiles: " + key);
+  if (number >= TileCount)
+    throw std::runtime_error("more than " + std::to_string(TileCount) + " tiles: " + key);
   numbers_[key] = number;
   files_.push_back(TileFile{number, image, solid});
   return number;
@@ -37,7 +38,8 @@ TileCatalogue readDrawnTiles(const Palette& palette, const std::filesystem::path
   }
   std::sort(drawn.begin(), drawn.end());
   for (const auto& file : drawn) {
-    for (const DrawnSprite& sprite : readDrawnSprites(file, palette)) tiles.add(sprite.name, sprite.image, sprite.solid);
+    for (const DrawnSprite& sprite : readDrawnSprites(file, palette))
+      tiles.add(sprite.name, sprite.image, sprite.solid);
   }
   return tiles;
 }
@@ -51,6 +53,7 @@ WorldArt makeWorldArt(const Palette& palette, const std::filesystem::path& asset
   result.hero = art::makeHero(palette, assetsDir);
   result.tileFiles = tiles.files();
   // Every tile number is its own file number; the numbers the map leaves unused show the blank tile.
-  for (int tile = 0; tile < TileCount; ++tile) result.tileFileNumbers[std::size_t(tile)] = std::int16_t(tile < tiles.count() ? tile : 0);
+  for (int tile = 0; tile < TileCount; ++tile)
+    result.tileFileNumbers[std::size_t(tile)] = std::int16_t(tile < tiles.count() ? tile : 0);
   return result;
 }

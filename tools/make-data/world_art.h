@@ -28,12 +28,17 @@ namespace art {
 inline constexpr int TileSize = 32;
 static_assert(TileSize * TileSize == sizeof(SpriteImage::pixels));
 
-inline std::uint8_t& at(SpriteImage& image, int x, int y) { return image.pixels[std::size_t(y * TileSize + x)]; }
-inline std::uint8_t at(const SpriteImage& image, int x, int y) { return image.pixels[std::size_t(y * TileSize + x)]; }
+inline std::uint8_t& at(SpriteImage& image, int x, int y) {
+  return image.pixels[std::size_t(y * TileSize + x)];
+}
+inline std::uint8_t at(const SpriteImage& image, int x, int y) {
+  return image.pixels[std::size_t(y * TileSize + x)];
+}
 
 // A picture of several cells, cut into tiles for the map.
 struct Picture {
-  Picture(int columns, int rows) : width(columns * TileSize), height(rows * TileSize), pixels(std::size_t(width * height)) {}
+  Picture(int columns, int rows)
+      : width(columns * TileSize), height(rows * TileSize), pixels(std::size_t(width * height)) {}
   std::uint8_t& at(int x, int y) { return pixels[std::size_t(y * width + x)]; }
   std::uint8_t at(int x, int y) const { return pixels[std::size_t(y * width + x)]; }
   bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
@@ -110,15 +115,15 @@ public:
   SpriteImage grass(int variant) const;
   SpriteImage flowers(int variant) const;
   SpriteImage sand(int variant) const;
-  SpriteImage earth(int variant) const;
+  SpriteImage earth() const;
   SpriteImage flagstones(int variant) const;
   SpriteImage floorboards(int variant) const;
   SpriteImage soil() const;
   SpriteImage forestFloor(int variant) const;
   // Ground that gives way to grass: `corners` are the Corner bits where it lies.
   SpriteImage sandOnGrass(unsigned sandCorners) const;
-  SpriteImage stonesOnGrass(unsigned stoneCorners, int variant) const;
-  SpriteImage path(Neighbours paths, int variant) const;
+  SpriteImage stonesOnGrass(unsigned stoneCorners) const;
+  SpriteImage path(Neighbours paths) const;
 
   // Water, layer 1, solid: see-through where the land shows.
   SpriteImage water(unsigned waterCorners, int variant) const;
@@ -156,6 +161,7 @@ private:
   const Palette& palette_;
 };
 
+// A house has its front row and at least two rows of roof above it.
 inline constexpr int HouseRoofRowsMin = 2;
 
 // The pixel collision takes every opaque pixel of the hero; one closer than this to the frame's edge
@@ -163,7 +169,8 @@ inline constexpr int HouseRoofRowsMin = 2;
 inline constexpr int HeroMargin = 3;
 
 // The sixteen hero frames from the drawn wizard (assets/hero).
-std::array<SpriteImage, HeroFrameCount> makeHero(const Palette& palette, const std::filesystem::path& assetsDir);
+std::array<SpriteImage, HeroFrameCount> makeHero(const Palette& palette,
+                                                 const std::filesystem::path& assetsDir);
 
 // The 96 x 96 map from its text layout (assets/map), asking the catalogue for every tile it places.
 std::vector<std::int16_t> makeMap(const Painter& painter, TileCatalogue& tiles,
