@@ -83,12 +83,18 @@ TEST(DemoArt, EveryTileNumberNamesOneExistingFile) {
     EXPECT_EQ(numbers.count(number), 1u) << "no file " << number;
 }
 
-TEST(DemoArt, MapHoldsOnlyTileNumbers) {
+// Every cell a tile number; the ground is drawn without a see-through colour, so it must cover its cell.
+TEST(DemoArt, MapHoldsTileNumbersOverOpaqueGround) {
   const WorldArt& art = demoArt();
   ASSERT_EQ(art.map.size(), std::size_t(MapLayers * MapSize * MapSize));
   for (const std::int16_t value : art.map) {
     ASSERT_GE(value, 0);
     ASSERT_LT(value, TileCount);
+  }
+  for (int row = 0; row < MapSize; ++row) {
+    for (int column = 0; column < MapSize; ++column) {
+      EXPECT_TRUE(fullyOpaque(fileOf(art, cellOf(art, column, row, 0)).image)) << column << ", " << row;
+    }
   }
 }
 
