@@ -3,10 +3,13 @@
 // goes on as if nothing were wrong), always back in the text mode, and no run changes any data file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kit/kit_state.h"
@@ -213,6 +216,7 @@ std::vector<Fault> faults() {
 }
 
 struct Played {
+  std::string failure;  // what went wrong in making or playing the broken copy
   robust::ReplayRun run;
   robust::Snapshot before;
   robust::Snapshot after;
@@ -242,15 +246,36 @@ TEST(MalformedWorld, TheSessionWalksVisitsTheStatScreenAndEndsWithTheGesture) {
   EXPECT_TRUE(world().viewColumn != 24 || world().pixelOffsetX != 0) << "the hero did not walk";
 }
 
+// Every row played, a few replays at a time (each is a process of its own); the results in table order.
+std::vector<Played> playAll(const std::vector<Fault>& table, const fs::path& root) {
+  std::vector<Played> played(table.size());
+  std::atomic<std::size_t> next = 0;
+  const auto work = [&] {
+    for (std::size_t i = next++; i < table.size(); i = next++) {
+      try {
+        played[i] = playBroken(table[i], root, i);
+      } catch (const std::exception& error) {
+        played[i].failure = error.what();
+      }
+    }
+  };
+  std::vector<std::thread> workers;
+  for (unsigned n = 0; n < std::clamp(std::thread::hardware_concurrency(), 1u, 4u); ++n) workers.emplace_back(work);
+  for (std::thread& worker : workers) worker.join();
+  return played;
+}
+
 TEST(MalformedWorld, EveryFaultEndsAsDocumentedAndChangesNoFile) {
   const robust::TempDir root;
   const auto table = faults();
   const robust::Snapshot clean = robust::snapshot(DemoData);
+  const std::vector<Played> results = playAll(table, root.path());
   nlohmann::json controlResult;
   for (std::size_t i = 0; i < table.size(); ++i) {
     const Fault& fault = table[i];
     SCOPED_TRACE(fault.name);
-    const Played played = playBroken(fault, root.path(), i);
+    const Played& played = results[i];
+    ASSERT_EQ(played.failure, "");
     const robust::ReplayRun& run = played.run;
     ASSERT_FALSE(run.result.is_null()) << run.errors;
     if (i == 0) {

@@ -1,6 +1,7 @@
 // The soak: a long scripted session on the demo data (walking the island every way, the stat screen
 // visited again and again, thousands of menu clicks) ends with its exit gesture, in steady memory, and
-// the same way every time. QUILLMERE_SOAK_MINUTES sets its virtual length (the full soak is 60).
+// the same way every time. QUILLMERE_SOAK_MINUTES sets its virtual length: 60 for the full soak, which
+// release builds run; without it, two rounds.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,13 +14,13 @@
 #include "tests/robust/replay_run.h"
 #include "tests/support/test_world.h"
 #include "view/cursor_zones.h"
+#include "world/world_state.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const fs::path DemoData = QUILLMERE_DEMO_DATA;
-const fs::path ShortScript = fs::path(QUILLMERE_ROBUST_DIR) / "fault_run.script";
 
 constexpr int DefaultSoakMs = 75000;  // two rounds: enough to show the session repeats cleanly
 constexpr int MenuClicksPerRound = 30;
@@ -81,12 +82,19 @@ void walkLeg(ScriptWriter& script, const PointerZone& zone, int ms) {
   script.wait(100);
 }
 
-// One round, about 36 virtual seconds: a leg in each of the eight directions in a shuffled order,
-// a burst of menu clicks ending on Walk, then a visit to the stat screen.
-void writeRound(ScriptWriter& script, Lcg& random) {
-  int order[8] = {0, 1, 2, 3, 4, 5, 6, 7};
-  for (int i = 7; i > 0; --i) std::swap(order[i], order[random.below(i + 1)]);
-  for (const int direction : order) walkLeg(script, walkZone(direction, 1 + random.below(3)), 2500 + random.below(2000));
+// The eight directions in turning order: north, north-east, east, south-east, south, ...
+constexpr int Around[8] = {0, 5, 1, 6, 2, 7, 3, 4};
+
+// One round, about 36 virtual seconds: eight fast legs about the round's heading (up to two eighths of
+// a turn either side, so the hero works its way round what blocks it), a burst of menu clicks ending on
+// Walk, then a visit to the stat screen. Headings go five eighths on from round to round, so every
+// eighth round has had each of the eight.
+void writeRound(ScriptWriter& script, Lcg& random, int round) {
+  const int heading = round * 5 % 8;
+  for (int leg = 0; leg < 8; ++leg) {
+    const int turn = random.below(5) - 2;
+    walkLeg(script, walkZone(Around[(heading + turn + 8) % 8], 3), 2500 + random.below(2000));
+  }
   for (int i = 0; i < MenuClicksPerRound - 1; ++i) {
     script.click(MenuClickX[random.below(std::size(MenuClickX))], MenuY, 20, 20);
   }
@@ -95,19 +103,26 @@ void writeRound(ScriptWriter& script, Lcg& random) {
   script.click(ReturnX, ReturnY, 50, 1000);
 }
 
-// Rounds until the session has lasted `ms`, then the exit gesture.
-std::string soakScript(long ms) {
-  ScriptWriter script;
+struct SoakScripts {
+  std::string full;   // rounds until the session has lasted the time asked for, then the exit gesture
+  std::string brief;  // the same text with the gesture after the first round: only that round is played
+};
+
+SoakScripts soakScripts(long ms) {
+  ScriptWriter opening;
+  opening.line("key");
+  opening.wait(100);
   Lcg random;
-  script.line("key");
-  script.wait(100);
-  do {
-    writeRound(script, random);
-  } while (script.ms() < ms);
-  script.move(0, 0);
-  script.press("down", "right");
-  script.wait(100);
-  return script.text();
+  int round = 0;
+  writeRound(opening, random, round++);
+  ScriptWriter rest;
+  while (opening.ms() + rest.ms() < ms) writeRound(rest, random, round++);
+  ScriptWriter gesture;
+  gesture.move(0, 0);
+  gesture.press("down", "right");
+  gesture.wait(100);
+  return {opening.text() + rest.text() + gesture.text(),
+          opening.text() + gesture.text() + rest.text() + gesture.text()};
 }
 
 long soakMs() {
@@ -115,11 +130,11 @@ long soakMs() {
   return minutes ? std::atol(minutes) * 60000L : DefaultSoakMs;
 }
 
-// One round, in-process: it walks each of the eight ways and opens the stat screen once.
-TEST(Soak, ARoundWalksEveryWayAndVisitsTheStatScreen) {
+// One round, in-process: its legs walk the hero several ways and it opens the stat screen once.
+TEST(Soak, ARoundWalksSeveralWaysAndVisitsTheStatScreen) {
   const robust::TempDir root;
   fs::copy(DemoData, root.path() / "data", fs::copy_options::recursive);
-  const testworld::Played played = testworld::play(root.path() / "data", soakScript(1));
+  const testworld::Played played = testworld::play(root.path() / "data", soakScripts(1).full);
   ASSERT_FALSE(played.scriptEnded);
   EXPECT_EQ(played.result.end, RunEnd::Gesture);
   EXPECT_EQ(played.errors, "");
@@ -127,13 +142,10 @@ TEST(Soak, ARoundWalksEveryWayAndVisitsTheStatScreen) {
   EXPECT_EQ(reads.count("stat2.pcx") ? reads.at("stat2.pcx") : 0, 1);
   int waysWalked = 0;
   for (int direction = 0; direction < 8; ++direction) {
-    bool walked = false;
-    for (int ring = 1; ring <= 3; ++ring) {
-      walked = walked || reads.count("mouse" + std::to_string(walkZone(direction, ring).cursorId) + ".mos");
-    }
-    waysWalked += walked;
+    waysWalked += reads.count("mouse" + std::to_string(walkZone(direction, 3).cursorId) + ".mos") > 0;
   }
-  EXPECT_EQ(waysWalked, 8);
+  EXPECT_GE(waysWalked, 3);
+  EXPECT_TRUE(world().viewColumn != StartViewColumn || world().viewRow != StartViewRow);
 }
 
 TEST(Soak, ALongSessionEndsCleanlyInSteadyMemoryTheSameWayTwice) {
@@ -141,10 +153,13 @@ TEST(Soak, ALongSessionEndsCleanlyInSteadyMemoryTheSameWayTwice) {
   const fs::path data = root.path() / "data";
   fs::copy(DemoData, data, fs::copy_options::recursive);
   const long ms = soakMs();
+  const SoakScripts scripts = soakScripts(ms);
   const fs::path script = root.path() / "soak.script";
-  robust::writeFile(script, soakScript(ms));
+  const fs::path briefScript = root.path() / "brief.script";
+  robust::writeFile(script, scripts.full);
+  robust::writeFile(briefScript, scripts.brief);
 
-  const robust::ReplayRun brief = robust::runReplay(data, ShortScript, root.path() / "short");
+  const robust::ReplayRun brief = robust::runReplay(data, briefScript, root.path() / "brief");
   const robust::ReplayRun first = robust::runReplay(data, script, root.path() / "first");
   const robust::ReplayRun second = robust::runReplay(data, script, root.path() / "second");
 
@@ -156,8 +171,10 @@ TEST(Soak, ALongSessionEndsCleanlyInSteadyMemoryTheSameWayTwice) {
   EXPECT_EQ(second.result, first.result);
   EXPECT_EQ(robust::readFile(root.path() / "second" / "last.png"), robust::readFile(root.path() / "first" / "last.png"));
 
-  // The session's peak memory is the short session's: nothing grows with the length of play.
-  std::cout << "peak RSS: short session " << brief.peakRssKb << " KiB, soak of " << ms / 1000 << " s "
+  ASSERT_EQ(brief.result["end"], "gesture");
+  // The session's peak memory is that of the one round the brief script plays: nothing grows with the
+  // length of play. (Both scripts are the same size, so what the script itself takes is the same.)
+  std::cout << "peak RSS: one round " << brief.peakRssKb << " KiB, soak of " << ms / 1000 << " s "
             << first.peakRssKb << " and " << second.peakRssKb << " KiB\n";
   const long allowedKb = brief.peakRssKb + brief.peakRssKb / 10 + 1024;
   EXPECT_LE(first.peakRssKb, allowedKb);
