@@ -1,6 +1,7 @@
 // The map: a text layout of 96 rows of 96 characters and a legend that says, for each character, the
 // ground of the cell (layer 0) and the thing on it. Shores, sand edges, paths, fences, walls, trees,
 // houses and the bridge take their tiles from the cells around them.
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <sstream>
