@@ -64,7 +64,9 @@ public:
   void setValue(const std::string& name, std::size_t position, const std::string& text) const {
     std::string bytes = read(name);
     const auto spans = numberSpans(bytes);
-    if (position == 0 || position > spans.size()) throw std::runtime_error(name + " has no value " + std::to_string(position));
+    if (position == 0 || position > spans.size()) {
+      throw std::runtime_error(name + " has no value " + std::to_string(position));
+    }
     const auto [at, length] = spans[position - 1];
     write(name, bytes.replace(at, length, text));
   }
@@ -113,7 +115,7 @@ std::string escaped(const std::string& text) {
 }
 
 const std::string EndsEarly = R"(value \d+: the file ends before it)";
-const std::string EndsEarlyOrOverflows = R"(value \d+: (.* is outside -32768\.\.32767|the file ends before it))";
+const std::string EndsEarlyOrOverflows = R"(value \d+: (-?\d+ is outside -32768\.\.32767|the file ends before it))";
 
 std::string firstValue(const fs::path& file) {
   const std::string text = readFile(file);

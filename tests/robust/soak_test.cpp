@@ -169,7 +169,8 @@ TEST(Soak, ALongSessionEndsCleanlyInSteadyMemoryTheSameWayTwice) {
   EXPECT_EQ(first.result["end"], "gesture");
   EXPECT_GE(first.result["virtualMs"].get<double>(), static_cast<double>(ms));
   EXPECT_EQ(second.result, first.result);
-  EXPECT_EQ(robust::readFile(root.path() / "second" / "last.png"), robust::readFile(root.path() / "first" / "last.png"));
+  const auto lastPicture = [&](const char* run) { return robust::readFile(root.path() / run / "last.png"); };
+  EXPECT_TRUE(lastPicture("first") == lastPicture("second")) << "the two runs' last pictures differ";
 
   ASSERT_EQ(brief.result["end"], "gesture");
   // The session's peak memory is that of the one round the brief script plays: nothing grows with the
