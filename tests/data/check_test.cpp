@@ -17,9 +17,9 @@ using namespace testworld;
 
 const std::string ExitGesture = "move 0 0\nwait 20\ndown right\nwait 20\n";
 const std::string StartUp = std::string(PastIntroduction) + ExitGesture;
-// Walks east at full speed for two seconds: about 24 cells, unless a wall stops the hero first.
+// Walks east at full speed for 0.7 seconds: about 9 cells, unless a wall stops the hero first.
 const std::string WalkEast =
-    std::string(PastIntroduction) + "move 500 240\nwait 20\ndown left\nwait 2000\nup left\nwait 50\n" + ExitGesture;
+    std::string(PastIntroduction) + "move 500 240\nwait 20\ndown left\nwait 700\nup left\nwait 50\n" + ExitGesture;
 // Puts the pointer in the north zone next to the hero, which loads mouse4.mos.
 const std::string NorthCursor = std::string(PastIntroduction) + "move 320 180\nwait 100\n" + ExitGesture;
 
@@ -67,7 +67,7 @@ const std::vector<Fixture>& fixtures() {
        "(cell 45, 31, layer 0): 250 is not a tile number (0..249); a view draws it  [error]"},
       {"a bad cell beyond a wall",
        [](TestWorld& w) {
-         w.fill(50, 0, 50, 95, 1, Wall);
+         w.fill(40, 0, 40, 95, 1, Wall);  // the hero stops at column 39, his views end at column 47
          w.set(90, 31, 0, 250);
        },
        nullptr, WalkEast, false,

@@ -2,9 +2,10 @@
 // solid list, the map, the cursors and the status picture, each problem noted with its file and place.
 #include "tools/data/data_set.h"
 
-#include <set>
+#include <map>
 #include <string>
 
+#include "tools/data/exchange.h"
 #include "tools/data/reach.h"
 #include "world/cursor_file.h"
 #include "world/palette_font.h"
@@ -12,10 +13,11 @@
 #include "world/sprite_catalogue.h"
 #include "world/text_number_reader.h"
 
+using exchange::BlockHeaderBytes;
+using exchange::TileSide;
+
 namespace {
 
-constexpr int TileSide = 32;
-constexpr int BlockHeaderBytes = 4;
 constexpr int ByteMax = 255;
 
 // A RunError's message without the "<file>: value N: " or "<file>: " it starts with.
@@ -135,10 +137,15 @@ void warnAboutSprite(const std::string& file, const std::vector<std::uint8_t>& b
   if (width != TileSide || height != TileSide) report.warning(file, "a " + size + " block, not 32 x 32");
 }
 
+// A sprite file's bytes, read once however many tile numbers name it.
+using SpriteFiles = std::map<std::string, std::optional<std::vector<std::uint8_t>>>;
+
 // One sprite file into a slot through the game's raw image load; problems are noted the first time only.
-bool loadSpriteFile(const std::string& file, std::span<std::uint8_t, SpriteSlotBytes> slot, bool firstTime,
+bool loadSpriteFile(const std::string& file, std::span<std::uint8_t, SpriteSlotBytes> slot, SpriteFiles& files,
                     Report& report) {
-  const auto bytes = kit::tryReadDataFile(file);
+  const auto [known, firstTime] = files.try_emplace(file);
+  if (firstTime) known->second = kit::tryReadDataFile(file);
+  const auto& bytes = known->second;
   if (!bytes) {
     if (firstTime) report.error(file, "cannot be opened");
     return false;
@@ -160,16 +167,15 @@ void loadCatalogue(DataSet& set, Report& report) {
   const auto tileWhere = [](std::size_t i) { return plainWhere(i) + " (tile " + std::to_string(i) + ")"; };
   const auto tileList = readTextValues(TileListFileName, TileCount, tileWhere, report);
   set.tileListRead = tileList && tileList->complete;
+  SpriteFiles files;
   if (set.tileListRead) {
-    std::set<std::string> seen;
     for (int t = 0; t < TileCount; ++t) {
       w.TileFileNumbers[t] = tileList->values[t];
-      const std::string file = tileFileName(w.TileFileNumbers[t]);
-      set.tileLoaded[t] = loadSpriteFile(file, w.TileBank[t], seen.insert(file).second, report);
+      set.tileLoaded[t] = loadSpriteFile(tileFileName(w.TileFileNumbers[t]), w.TileBank[t], files, report);
     }
   }
   for (int frame = 1; frame <= HeroFrameCount; ++frame) {
-    set.heroLoaded[frame - 1] = loadSpriteFile(heroFrameFileName(frame), w.HeroFrames[frame - 1], true, report);
+    set.heroLoaded[frame - 1] = loadSpriteFile(heroFrameFileName(frame), w.HeroFrames[frame - 1], files, report);
   }
   const auto fileWhere = [](std::size_t i) { return plainWhere(i) + " (file " + std::to_string(i) + ")"; };
   const auto solids = readTextValues(SolidListFileName, TileFileCount, fileWhere, report);

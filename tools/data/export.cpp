@@ -99,7 +99,7 @@ std::optional<IndexedImage> blockImage(const Exporter& e, std::span<const std::u
   const BlockSize size = blockSize(slot);
   if (size.width <= 0 || size.height <= 0) return std::nullopt;
   IndexedImage picture = e.image(size.width, size.height);
-  std::copy_n(slot.begin() + 4, picture.pixels.size(), picture.pixels.begin());
+  std::copy_n(slot.begin() + BlockHeaderBytes, picture.pixels.size(), picture.pixels.begin());
   return picture;
 }
 
@@ -108,7 +108,7 @@ void placeBlock(IndexedImage& sheet, std::span<const std::uint8_t> slot, int cel
   const BlockSize size = blockSize(slot);
   for (int y = 0; y < std::min(size.height, TileSide); ++y) {
     for (int x = 0; x < std::min(size.width, TileSide); ++x) {
-      sheet.at(cellX + x, cellY + y) = slot[4 + std::size_t(y) * std::size_t(size.width) + std::size_t(x)];
+      sheet.at(cellX + x, cellY + y) = slot[BlockHeaderBytes + std::size_t(y) * std::size_t(size.width) + std::size_t(x)];
     }
   }
 }

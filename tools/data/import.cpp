@@ -172,9 +172,9 @@ GamePalette readGamePalette(const fs::path& file) {
 
 Bytes importSprite(const fs::path& png, const std::optional<GamePalette>& palette) {
   const IndexedImage image = readPicture(png, palette);
-  if (std::size_t(image.width) * std::size_t(image.height) + 4 > std::size_t(SpriteCopyBytes)) {
-    refuse(png, "a " + std::to_string(image.width) + " x " + std::to_string(image.height) +
-                    " picture does not fit the 1030 bytes of a sprite slot (32 x 32 does)");
+  if (std::size_t(image.width) * std::size_t(image.height) + BlockHeaderBytes > std::size_t(SpriteCopyBytes)) {
+    refuse(png, "a " + std::to_string(image.width) + " x " + std::to_string(image.height) + " picture does not fit the " +
+                    std::to_string(SpriteCopyBytes) + " bytes of a sprite slot (32 x 32 does)");
   }
   return formats::rawImageFile(formats::pixelBlock(image.width, image.height, image.pixels));
 }

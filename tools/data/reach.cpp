@@ -28,15 +28,39 @@ bool heroMayStandOn(int column, int row) {
 }
 
 std::size_t cellIndex(int column, int row) { return std::size_t(row) * MapSize + std::size_t(column); }
+std::size_t originIndex(int column, int row) { return std::size_t(row) * OriginColumns + std::size_t(column); }
 
-void markView(MapReach& reach, int originColumn, int originRow) {
-  for (int j = 0; j < ViewRows; ++j) {
-    for (int i = 0; i < ViewColumns; ++i) reach.viewed[cellIndex(originColumn + i, originRow + j)] = true;
+// The flood fill over view origins from the start view.
+std::vector<bool> reachableOrigins() {
+  std::vector<bool> seen(OriginColumns * OriginRows);
+  std::deque<std::pair<int, int>> next{{StartViewColumn, StartViewRow}};
+  seen[originIndex(StartViewColumn, StartViewRow)] = true;
+  constexpr std::pair<int, int> Steps[] = {{0, -1}, {0, 1}, {1, 0}, {-1, 0}};
+  while (!next.empty()) {
+    const auto [column, row] = next.front();
+    next.pop_front();
+    for (const auto& [dx, dy] : Steps) {
+      const int c = column + dx, r = row + dy;
+      if (c < 0 || c >= OriginColumns || r < 0 || r >= OriginRows || seen[originIndex(c, r)]) continue;
+      if (!heroMayStandOn(c + HeroGridColumn, r + HeroGridRow)) continue;
+      seen[originIndex(c, r)] = true;
+      next.emplace_back(c, r);
+    }
   }
-  for (const CollisionCell& cell : CollisionCells) {
-    reach.collided[cellIndex(originColumn + cell.column, originRow + cell.row)] = true;
+  return seen;
+}
+
+// How many reachable origins lie in columns 0..c-1, rows 0..r-1, for every c, r: a cell is drawn when
+// some reachable origin lies within the 18 x 14 cells up and to the left of it.
+std::vector<int> originSums(const std::vector<bool>& origins) {
+  std::vector<int> sums((OriginColumns + 1) * (OriginRows + 1), 0);
+  const auto at = [](int c, int r) { return std::size_t(r) * (OriginColumns + 1) + std::size_t(c); };
+  for (int r = 0; r < OriginRows; ++r) {
+    for (int c = 0; c < OriginColumns; ++c) {
+      sums[at(c + 1, r + 1)] = sums[at(c, r + 1)] + sums[at(c + 1, r)] - sums[at(c, r)] + (origins[originIndex(c, r)] ? 1 : 0);
+    }
   }
-  ++reach.views;
+  return sums;
 }
 
 // Why a cell value would end the game, or empty when the game never looks it up as a tile number.
@@ -52,21 +76,24 @@ bool suspicious(int layer, int value) { return layer == 0 ? !isTileNumber(value)
 }  // namespace
 
 MapReach reachOfMap() {
-  MapReach reach{std::vector<bool>(MapSize * MapSize), std::vector<bool>(MapSize * MapSize), 0};
-  std::vector<bool> seen(OriginColumns * OriginRows);
-  std::deque<std::pair<int, int>> next{{StartViewColumn, StartViewRow}};
-  seen[StartViewRow * OriginColumns + StartViewColumn] = true;
-  constexpr std::pair<int, int> Steps[] = {{0, -1}, {0, 1}, {1, 0}, {-1, 0}};
-  while (!next.empty()) {
-    const auto [column, row] = next.front();
-    next.pop_front();
-    markView(reach, column, row);
-    for (const auto& [dx, dy] : Steps) {
-      const int c = column + dx, r = row + dy;
-      if (c < 0 || c >= OriginColumns || r < 0 || r >= OriginRows || seen[r * OriginColumns + c]) continue;
-      if (!heroMayStandOn(c + HeroGridColumn, r + HeroGridRow)) continue;
-      seen[r * OriginColumns + c] = true;
-      next.emplace_back(c, r);
+  const std::vector<bool> origins = reachableOrigins();
+  const std::vector<int> sums = originSums(origins);
+  const auto originsIn = [&](int c1, int r1, int c2, int r2) {  // inclusive, cut to the origin grid
+    c1 = std::max(c1, 0), r1 = std::max(r1, 0), c2 = std::min(c2, OriginColumns - 1), r2 = std::min(r2, OriginRows - 1);
+    if (c1 > c2 || r1 > r2) return 0;
+    const auto at = [](int c, int r) { return std::size_t(r) * (OriginColumns + 1) + std::size_t(c); };
+    return sums[at(c2 + 1, r2 + 1)] - sums[at(c1, r2 + 1)] - sums[at(c2 + 1, r1)] + sums[at(c1, r1)];
+  };
+  MapReach reach{std::vector<bool>(MapSize * MapSize), std::vector<bool>(MapSize * MapSize), originsIn(0, 0, 95, 95)};
+  for (int row = 0; row < MapSize; ++row) {
+    for (int column = 0; column < MapSize; ++column) {
+      reach.viewed[cellIndex(column, row)] = originsIn(column - (ViewColumns - 1), row - (ViewRows - 1), column, row) > 0;
+    }
+  }
+  for (int r = 0; r < OriginRows; ++r) {
+    for (int c = 0; c < OriginColumns; ++c) {
+      if (!origins[originIndex(c, r)]) continue;
+      for (const CollisionCell& cell : CollisionCells) reach.collided[cellIndex(c + cell.column, r + cell.row)] = true;
     }
   }
   return reach;

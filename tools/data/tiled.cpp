@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "tools/data/exchange.h"
 #include "tools/data/tool_error.h"
 #include "tools/data/xml_tree.h"
 
@@ -281,7 +282,7 @@ std::string tilesetJson(const TilesetDescription& tileset) {
   }
   const ordered_json document = {
       {"type", "tileset"},          {"version", FormatVersion},        {"tiledversion", TiledVersion},
-      {"name", tileset.name},       {"tilewidth", TiledTileSize},      {"tileheight", TiledTileSize},
+      {"name", tileset.name},       {"tilewidth", exchange::TileSide},      {"tileheight", exchange::TileSide},
       {"tilecount", tileset.tiles.size()}, {"columns", tileset.columns}, {"image", tileset.image},
       {"imagewidth", tileset.imageWidth},  {"imageheight", tileset.imageHeight}, {"margin", 0},
       {"spacing", 0},               {"properties", stringProperties(tileset.properties)}, {"tiles", tiles}};
@@ -303,7 +304,7 @@ std::string mapJson(int width, int height, const std::string& tilesetSource, con
   const ordered_json document = {
       {"type", "map"},           {"version", FormatVersion},  {"tiledversion", TiledVersion},
       {"orientation", "orthogonal"}, {"renderorder", "right-down"}, {"width", width},
-      {"height", height},        {"tilewidth", TiledTileSize}, {"tileheight", TiledTileSize},
+      {"height", height},        {"tilewidth", exchange::TileSide}, {"tileheight", exchange::TileSide},
       {"infinite", false},       {"nextlayerid", id + 1},     {"nextobjectid", 1},
       {"compressionlevel", -1},  {"properties", stringProperties(properties)},
       {"tilesets", ordered_json::array({{{"firstgid", 1}, {"source", tilesetSource}}})},

@@ -19,7 +19,6 @@ inline constexpr const char* SolidProperty = "solid";            // a tile block
 inline constexpr const char* SolidsProperty = "solids";          // solids.txt whole, by file number
 inline constexpr const char* CellValuesProperty = "cellValues";  // a layer's cells that no gid can hold
 
-inline constexpr int TiledTileSize = 32;
 // The high bits of a gid: flipped horizontally, vertically, diagonally, and rotated (hexagonal maps).
 inline constexpr std::uint32_t GidFlagBits = 0xF0000000u;
 

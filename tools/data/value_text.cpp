@@ -129,6 +129,7 @@ void warnAboutTexts(const ValueTexts& texts, const std::vector<std::int16_t>& va
   const std::size_t count = std::min(values.size(), texts.located());
   for (std::size_t i = 0; i < count; ++i) {
     const std::string_view text = texts.text(i);
+    if (wholeNumber(text)) continue;  // nearly every value: nothing to say, and no copies made
     const std::vector<std::string> pieces = piecesOf(text);
     std::string what;
     if (pieces.empty()) {
