@@ -1,5 +1,5 @@
 // The pixel-exact hit test: ours against a straightforward per-pixel loop and a bitmask row-AND test,
-// on the demo's hero frames and layer-1 tiles placed at mixed overlaps around the hero.
+// on the tests walking makes between the demo's hero frames and its solid tiles.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,7 +19,7 @@ namespace {
 
 constexpr int Transparent = 0;
 constexpr int CaseCount = 256;
-constexpr int ReachBeyond = 36;  // tiles placed up to this far from the hero, so some do not overlap
+constexpr int HeroFacings[] = {0, 4, 8, 12};  // the frames walking tests: south, north, east, west
 
 struct HitCase {
   int xB, yB;
@@ -34,21 +34,33 @@ Size blockSize(kit::Block block) {
   return {std::int16_t(block[0] | block[1] << 8) + 1, std::int16_t(block[2] | block[3] << 8) + 1};
 }
 
-// The tile at a pseudo-random place around the hero, every distance from touching to far apart.
+// The demo's solid layer-1 tiles (every layer-1 tile if none is solid).
+std::vector<int> solidTiles() {
+  std::vector<int> solid;
+  for (const int tile : layerTiles(1)) {
+    if (world().SolidFlags[tile] > 0) solid.push_back(tile);
+  }
+  return solid.empty() ? layerTiles(1) : solid;
+}
+
+// The tests walking makes: a facing's first hero frame against a solid tile in one of the four cells
+// beside the hero, placed for a vertical or a horizontal step, at pseudo-random pixel offsets. So the
+// tiles lie apart from the hero, overlap it without touching, or share opaque pixels with it.
 std::vector<HitCase> makeCases() {
   setUpStage();
-  const auto& tiles = layerTiles(1);
-  std::vector<HitCase> cases;
+  const auto tiles = solidTiles();
   std::uint32_t seed = 12345;
-  const auto draw = [&seed] {
+  const auto offset = [&seed] {
     seed = seed * 1664525u + 1013904223u;
-    return int(seed >> 16) % (2 * ReachBeyond + 1) - ReachBeyond;
+    return int(seed >> 16) % CellSize;
   };
+  std::vector<HitCase> cases;
   for (int k = 0; k < CaseCount; ++k) {
-    const int dx = draw();
-    const int dy = draw();
-    cases.push_back({HeroX + dx, HeroY + dy, world().HeroFrames[k % HeroFrameCount],
-                     world().TileBank[tiles[(k * 7) % tiles.size()]]});
+    const CollisionCell& cell = CollisionCells[k % CollisionCells.size()];
+    const bool vertical = (k / CollisionCells.size()) % 2 == 0;
+    const int x = (vertical ? cell.verticalX : cell.horizontalX) + offset();
+    const int y = (vertical ? cell.verticalY : cell.horizontalY) + offset();
+    cases.push_back({x, y, world().HeroFrames[HeroFacings[(k / 8) % 4]], world().TileBank[tiles[(k * 7) % tiles.size()]]});
   }
   return cases;
 }

@@ -1,6 +1,7 @@
 // The display as the player sees it: the shown page through the DAC, with the pointer drawn over it.
 // The pages themselves never hold the pointer.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "kit/kit_internal.h"
@@ -12,10 +13,15 @@ namespace {
 constexpr std::uint32_t Opaque = 0xFF000000u;
 constexpr std::uint32_t Black = Opaque;
 
-// The DAC as 32-bit colours, rebuilt only when the DAC differs from the one it was built from.
+// The DAC as 32-bit colours, rebuilt only when the DAC differs from the one it was built from. Each
+// colour is also kept as a 64-bit word in its low half and in its high half, so that two neighbouring
+// pixels become one 64-bit write made by a single OR (the low half is the left pixel in memory).
+static_assert(std::endian::native == std::endian::little);
 struct ColourTable {
   std::array<std::uint8_t, PaletteBytes> dac{};
   std::array<std::uint32_t, 256> colours{};
+  std::array<std::uint64_t, 256> left{};
+  std::array<std::uint64_t, 256> right{};
   bool built = false;
 };
 
@@ -24,20 +30,41 @@ std::uint32_t widen(std::uint8_t six) {
   return (v << 2) | (v >> 4);
 }
 
-const std::array<std::uint32_t, 256>& coloursFor(const std::array<std::uint8_t, PaletteBytes>& dac) {
+const ColourTable& tableFor(const std::array<std::uint8_t, PaletteBytes>& dac) {
   static ColourTable table;
-  if (table.built && table.dac == dac) return table.colours;
+  if (table.built && table.dac == dac) return table;
   table.dac = dac;
   for (int c = 0; c < 256; ++c) {
     table.colours[c] = Opaque | widen(dac[3 * c]) << 16 | widen(dac[3 * c + 1]) << 8 | widen(dac[3 * c + 2]);
+    table.left[c] = table.colours[c];
+    table.right[c] = std::uint64_t(table.colours[c]) << 32;
   }
   table.built = true;
-  return table.colours;
+  return table;
+}
+
+// One row through the colour table, sixteen pixels a step: two 64-bit reads of the page, each giving
+// four pixel pairs, one 64-bit write a pair. The two halves are independent, so more table reads are
+// in flight than in the plain pixel-by-pixel loop, and there are half as many writes.
+void widenRow(std::uint32_t* dst, const std::uint8_t* src, int count, const ColourTable& t) {
+  int x = 0;
+  for (; x + 16 <= count; x += 16) {
+    std::uint64_t first, second;
+    std::memcpy(&first, src + x, 8);
+    std::memcpy(&second, src + x + 8, 8);
+    for (int k = 0; k < 8; k += 2) {
+      const std::uint64_t a = t.left[(first >> 8 * k) & 0xFF] | t.right[(first >> (8 * k + 8)) & 0xFF];
+      const std::uint64_t b = t.left[(second >> 8 * k) & 0xFF] | t.right[(second >> (8 * k + 8)) & 0xFF];
+      std::memcpy(dst + x + k, &a, 8);
+      std::memcpy(dst + x + 8 + k, &b, 8);
+    }
+  }
+  for (; x < count; ++x) dst[x] = t.colours[src[x]];
 }
 
 // The shown page from (showX, showY); what lies beyond the page's edge is black.
 void composePage(const KitState& s, std::span<std::uint32_t, PageBytes> out) {
-  const auto& colours = coloursFor(s.dac);
+  const ColourTable& table = tableFor(s.dac);
   const auto& page = s.pages[s.shownPage];
   const int columns = ScreenWidth - s.showX;
   for (int y = 0; y < ScreenHeight; ++y) {
@@ -48,13 +75,13 @@ void composePage(const KitState& s, std::span<std::uint32_t, PageBytes> out) {
       continue;
     }
     const std::uint8_t* src = page.data() + sourceRow * ScreenWidth + s.showX;
-    for (int x = 0; x < columns; ++x) dst[x] = colours[src[x]];
+    widenRow(dst, src, columns, table);
     std::fill(dst + columns, dst + ScreenWidth, Black);
   }
 }
 
 void composePointer(const KitState& s, std::span<std::uint32_t, PageBytes> out) {
-  const auto& colours = coloursFor(s.dac);
+  const auto& colours = tableFor(s.dac).colours;
   const Pointer& p = s.pointer;
   const int left = p.x - p.image[0];
   const int top = p.y - p.image[1];

@@ -48,27 +48,153 @@ std::optional<BlockView> readBlock(Block block) {
   return BlockView{width, height, block.data() + BlockHeaderBytes};
 }
 
-// One row of a colour-keyed copy: 8 pixels at a time blended under their "not the key" mask.
-void keyedRow(std::uint8_t* dst, const std::uint8_t* src, int count, std::uint8_t key) {
+// The kernels step through pixels in vectors of 32 bytes (one AVX2 register; two SSE2 registers on a
+// machine without AVX2), of 16 bytes for rows narrower than 32, and in 64-bit words below 16. Vectors
+// only ever live in locals, so no function passes one and the calling convention never depends on them.
+using Pixels32 = std::uint8_t __attribute__((vector_size(32)));
+using Pixels16 = std::uint8_t __attribute__((vector_size(16)));
+
+// The kernels that take whole tiles are built twice, for AVX2 and for the x86-64 baseline, and the
+// loader picks the one the processor runs best.
+#if defined(__x86_64__)
+#define KIT_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define KIT_AVX2_CLONES
+#endif
+
+// A rectangle at least one vector wide goes in vertical strips one vector wide, each top to bottom, the
+// last strip ending at the right edge and so overlapping the one before it. That is sound for every
+// operation here (a pixel copied, key-copied or tested twice gives the same result as once), and going
+// down a strip keeps the inner loop to a handful of instructions.
+template <typename Pixels, typename StripAt>
+[[gnu::always_inline]] inline void strips(int width, StripAt stripAt) {
+  constexpr int step = sizeof(Pixels);
+  for (int i = 0; i + step < width; i += step) stripAt(i);
+  stripAt(width - step);
+}
+
+template <typename Pixels>
+[[gnu::always_inline]] inline void keyedStrips(std::uint8_t* dst, const std::uint8_t* src, std::int64_t stride,
+                                               int width, int height, std::uint8_t key) {
+  const Pixels keys = Pixels{} + key;
+  strips<Pixels>(width, [&](int i) {
+    const std::uint8_t* s = src + i;
+    std::uint8_t* d = dst + i;
+    for (int row = 0; row < height; ++row, s += stride, d += ScreenWidth) {
+      Pixels pixels, page;
+      std::memcpy(&pixels, s, sizeof(Pixels));
+      std::memcpy(&page, d, sizeof(Pixels));
+      const Pixels onKey = Pixels(pixels == keys);  // 0xFF where the page keeps its own pixel
+      page = (pixels & ~onKey) | (page & onKey);
+      std::memcpy(d, &page, sizeof(Pixels));
+    }
+  });
+}
+
+// A colour-keyed row narrower than 16 (a tile cut by the view's edge): 8 pixels at a time blended under
+// their "not the key" mask, with the same overlapping last step; single pixels below 8.
+void keyedNarrowRow(std::uint8_t* dst, const std::uint8_t* src, int count, std::uint8_t key) {
+  if (count < 8) {
+    for (int i = 0; i < count; ++i) dst[i] = src[i] == key ? dst[i] : src[i];
+    return;
+  }
   const std::uint64_t keys = LowBits * key;
-  int i = 0;
-  for (; i + 8 <= count; i += 8) {
+  for (const int i : {0, count - 8}) {
     const std::uint64_t s = load8(src + i);
     const std::uint64_t keep = differsMask(s, keys);
     store8(dst + i, (s & keep) | (load8(dst + i) & ~keep));
   }
-  for (; i < count; ++i) dst[i] = src[i] == key ? dst[i] : src[i];
+}
+
+// width x height pixels, source rows `stride` bytes apart, onto the draw page at dst; the key's pixels
+// are left as they were.
+KIT_AVX2_CLONES void keyedRect(std::uint8_t* dst, const std::uint8_t* src, std::int64_t stride, int width,
+                               int height, std::uint8_t key) {
+  if (width >= int(sizeof(Pixels32))) {
+    keyedStrips<Pixels32>(dst, src, stride, width, height, key);
+  } else if (width >= int(sizeof(Pixels16))) {
+    keyedStrips<Pixels16>(dst, src, stride, width, height, key);
+  } else {
+    for (int row = 0; row < height; ++row, src += stride, dst += ScreenWidth) keyedNarrowRow(dst, src, width, key);
+  }
+}
+
+template <typename Pixels>
+[[gnu::always_inline]] inline void copyStrips(std::uint8_t* dst, const std::uint8_t* src, std::int64_t stride,
+                                              int width, int height) {
+  strips<Pixels>(width, [&](int i) {
+    const std::uint8_t* s = src + i;
+    std::uint8_t* d = dst + i;
+    for (int row = 0; row < height; ++row, s += stride, d += ScreenWidth) {
+      Pixels pixels;
+      std::memcpy(&pixels, s, sizeof(Pixels));
+      std::memcpy(d, &pixels, sizeof(Pixels));
+    }
+  });
+}
+
+// Rows wider than this (whole pictures) are copied row by row, which reads and writes memory in order.
+constexpr int StripsWidest = 64;
+
+KIT_AVX2_CLONES void copyRect(std::uint8_t* dst, const std::uint8_t* src, std::int64_t stride, int width,
+                              int height) {
+  if (width < int(sizeof(Pixels16)) || width > StripsWidest) {
+    for (int row = 0; row < height; ++row, src += stride, dst += ScreenWidth) std::memcpy(dst, src, std::size_t(width));
+  } else if (width >= int(sizeof(Pixels32))) {
+    copyStrips<Pixels32>(dst, src, stride, width, height);
+  } else {
+    copyStrips<Pixels16>(dst, src, stride, width, height);
+  }
 }
 
 // True when some position of the two rows holds a pixel other than the key in both.
-bool rowsHit(const std::uint8_t* a, const std::uint8_t* b, int count, std::uint8_t key) {
+bool narrowRowsHit(const std::uint8_t* a, const std::uint8_t* b, int count, std::uint8_t key) {
+  if (count < 8) {
+    for (int i = 0; i < count; ++i) {
+      if (a[i] != key && b[i] != key) return true;
+    }
+    return false;
+  }
   const std::uint64_t keys = LowBits * key;
-  int i = 0;
-  for (; i + 8 <= count; i += 8) {
+  for (const int i : {0, count - 8}) {
     if ((differsMask(load8(a + i), keys) & differsMask(load8(b + i), keys)) != 0) return true;
   }
-  for (; i < count; ++i) {
-    if (a[i] != key && b[i] != key) return true;
+  return false;
+}
+
+template <typename Pixels>
+[[gnu::always_inline]] inline bool stripsHit(const std::uint8_t* a, std::int64_t strideA, const std::uint8_t* b,
+                                             std::int64_t strideB, int width, int height, std::uint8_t key) {
+  const Pixels keys = Pixels{} + key;
+  bool hit = false;
+  strips<Pixels>(width, [&](int i) {
+    if (hit) return;
+    Pixels clear = Pixels{} + 0xFF;  // stays 0xFF in every lane where one of the two pixels is the key
+    const std::uint8_t* pa = a + i;
+    const std::uint8_t* pb = b + i;
+    for (int row = 0; row < height; ++row, pa += strideA, pb += strideB) {
+      Pixels rowA, rowB;
+      std::memcpy(&rowA, pa, sizeof(Pixels));
+      std::memcpy(&rowB, pb, sizeof(Pixels));
+      clear &= Pixels((rowA == keys) | (rowB == keys));
+    }
+    std::uint64_t words[sizeof(Pixels) / 8];
+    std::memcpy(words, &clear, sizeof(Pixels));
+    std::uint64_t all = ~std::uint64_t{0};
+    for (const std::uint64_t word : words) all &= word;
+    hit = all != ~std::uint64_t{0};
+  });
+  return hit;
+}
+
+// True when some position of the two rectangles (rows strideA and strideB bytes apart) holds a pixel
+// other than the key in both.
+KIT_AVX2_CLONES bool rectsHit(const std::uint8_t* a, std::int64_t strideA, const std::uint8_t* b,
+                              std::int64_t strideB, int width, int height, std::uint8_t key) {
+  if (width >= int(sizeof(Pixels32))) return stripsHit<Pixels32>(a, strideA, b, strideB, width, height, key);
+  if (width >= int(sizeof(Pixels16))) return stripsHit<Pixels16>(a, strideA, b, strideB, width, height, key);
+  for (int row = 0; row < height; ++row, a += strideA, b += strideB) {
+    if (narrowRowsHit(a, b, width, key)) return true;
   }
   return false;
 }
@@ -122,8 +248,7 @@ void copyToDrawPage(const std::uint8_t* pixels, std::int64_t stride, std::int64_
                     std::int64_t width, std::int64_t height) {
   const auto c = clipToView(x, y, width, height);
   if (!c) return;
-  const std::uint8_t* src = pixels + c->skipY * stride + c->skipX;
-  for (int row = 0; row < c->height; ++row, src += stride) std::memcpy(drawRow(c->y + row) + c->x, src, c->width);
+  copyRect(drawRow(c->y) + c->x, pixels + c->skipY * stride + c->skipX, stride, c->width, c->height);
   markDrawn();
 }
 
@@ -140,10 +265,8 @@ void putSprite(int, int colour, int x, int y, Block block) {
   if (!b) return;
   const auto c = detail::clipToView(x, y, b->width, b->height);
   if (!c) return;
-  const std::uint8_t* src = b->pixels + std::int64_t(c->skipY) * b->width + c->skipX;
-  for (int row = 0; row < c->height; ++row, src += b->width) {
-    keyedRow(detail::drawRow(c->y + row) + c->x, src, c->width, std::uint8_t(colour));
-  }
+  keyedRect(detail::drawRow(c->y) + c->x, b->pixels + std::int64_t(c->skipY) * b->width + c->skipX, b->width,
+            c->width, c->height, std::uint8_t(colour));
   detail::markDrawn();
 }
 
@@ -157,13 +280,10 @@ int blockHitTest(int colour, int xA, int yA, int xB, int yB, Block blockA, Block
   const std::int64_t right = std::min(std::int64_t(xA) + a->width, std::int64_t(xB) + b->width);
   const std::int64_t bottom = std::min(std::int64_t(yA) + a->height, std::int64_t(yB) + b->height);
   if (left >= right || top >= bottom) return 0;
-  const int count = int(right - left);
-  for (std::int64_t y = top; y < bottom; ++y) {
-    const std::uint8_t* rowA = a->pixels + (y - yA) * a->width + (left - std::int64_t(xA));
-    const std::uint8_t* rowB = b->pixels + (y - yB) * b->width + (left - std::int64_t(xB));
-    if (rowsHit(rowA, rowB, count, std::uint8_t(colour))) return 2;
-  }
-  return 1;
+  const std::uint8_t* cornerA = a->pixels + (top - std::int64_t(yA)) * a->width + (left - std::int64_t(xA));
+  const std::uint8_t* cornerB = b->pixels + (top - std::int64_t(yB)) * b->width + (left - std::int64_t(xB));
+  const bool hit = rectsHit(cornerA, a->width, cornerB, b->width, int(right - left), int(bottom - top), std::uint8_t(colour));
+  return hit ? 2 : 1;
 }
 
 void drawFrame(int, int colour, int x1, int y1, int x2, int y2) {
