@@ -185,6 +185,9 @@ Bytes importCursor(const fs::path& png, std::optional<HotSpot> hot, const std::o
     refuse(png, "a " + std::to_string(image.width) + " x " + std::to_string(image.height) +
                     " picture; a cursor is 16 x 24");
   }
+  if (hot && (std::min(hot->x, hot->y) < 0 || std::max(hot->x, hot->y) > 255)) {
+    refuse(png, "the hot spot must be two byte values, 0..255");
+  }
   if (!hot) {
     const auto note = image.notes.find(HotSpotNote);
     const auto pair = note == image.notes.end() ? std::nullopt : numberPair(note->second, 0, 255);

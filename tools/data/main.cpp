@@ -75,9 +75,12 @@ int main(int argc, char** argv) {
   CLI::App* tileset = importKind(*import, "tileset", "the exported tileset to demo.lis and solids.txt", options);
   CLI::App* map = importKind(*import, "map", "a Tiled map to demo.map", options);
   CLI::App* all = importKind(*import, "all", "a whole export directory to a data directory", options);
-  for (CLI::App* kind : {sprite, cursor, picture}) {
+  for (CLI::App* kind : {sprite, cursor}) {
     kind->add_option("--palette", options.palette, "a palette file (.pal) the picture's colours must match");
   }
+  picture->add_option("--palette", options.palette,
+                      "a palette file (.pal) the picture's colours must match, written into the PCX as its palette "
+                      "(otherwise the picture's own colours are)");
   cursor->add_option("--hot", options.hot, "the hot spot X Y (otherwise the picture's own note)")->expected(2);
   font->add_option("--glyph", options.glyph, "the glyph width and height W H (otherwise the sheet's note)")->expected(2);
 
