@@ -3,7 +3,7 @@
 # Usage: scripts/setup.sh [build|test]   (test adds the tools the desktop and editor tests drive)
 set -euo pipefail
 
-build_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev libcli11-dev
+build_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libexpat1-dev nlohmann-json3-dev libcli11-dev
                 libgtest-dev libbenchmark-dev)
 test_packages=(xvfb xdotool imagemagick x11-utils tiled valgrind clang libclang-rt-14-dev libsdl2-image-dev)
 

@@ -33,7 +33,6 @@ struct ClickArea {
 constexpr ClickArea OptionsArea{430, 532, 435, 467};
 constexpr ClickArea ReturnArea{533, 631, 435, 467};
 
-constexpr std::string_view StatPicture = "stat2.pcx";
 constexpr int FadeOutStep = -16;
 constexpr int FadeInStep = 16;
 constexpr int QuickFadeInStep = 128;
@@ -46,7 +45,7 @@ void showPage() {
   kit::setFont(world().FontImage);
   fade(FadeOutStep);
   kit::setView(WholeScreen.x1, WholeScreen.y1, WholeScreen.x2, WholeScreen.y2);
-  kit::drawPcxFile(kit::ModeReplace, 0, 0, StatPicture);
+  kit::drawPcxFile(kit::ModeReplace, 0, 0, StatPictureFileName);
   fade(FadeInStep);
   for (const StatText& t : StatTexts) kit::drawText(kit::ModeReplace, t.colour, 0, t.text, t.x, t.y);
   kit::showPointer();

@@ -11,11 +11,12 @@
 #include "kit/headless/headless_backend.h"
 #include "tools/data/report.h"
 #include "tools/data/value_text.h"
+#include "stat/stat_screen.h"
 #include "view/cursor_zones.h"
 #include "world/world_state.h"
 
 inline constexpr int CursorCount = int(PointerZones.size());  // a cursor a pointer zone: mouse1.mos .. mouse24.mos
-inline constexpr const char* PictureFileName = "stat2.pcx";
+inline constexpr const char* PictureFileName = StatPictureFileName;
 
 // The kit on a headless backend, a fresh WorldState and the data root, for as long as it lives.
 class DataSession {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "tools/data/tool_error.h"
+#include "tools/make-data/formats.h"
 
 namespace {
 
@@ -152,13 +153,12 @@ IndexedImage readIndexedPng(const std::filesystem::path& path) {
   return image;
 }
 
-std::uint8_t widen6(std::uint8_t value) { return std::uint8_t((value * 255 + 31) / 63); }
 std::uint8_t narrow8(std::uint8_t value) { return std::uint8_t((value * 63 + 127) / 255); }
 
 std::vector<Rgb> widenPalette(std::span<const std::uint8_t> palette6) {
   std::vector<Rgb> colours;
   for (std::size_t i = 0; i + 2 < palette6.size(); i += 3) {
-    colours.push_back({widen6(palette6[i] & 0x3F), widen6(palette6[i + 1] & 0x3F), widen6(palette6[i + 2] & 0x3F)});
+    colours.push_back({formats::widenSixBits(palette6[i] & 0x3F), formats::widenSixBits(palette6[i + 1] & 0x3F), formats::widenSixBits(palette6[i + 2] & 0x3F)});
   }
   return colours;
 }

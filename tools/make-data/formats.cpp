@@ -31,7 +31,6 @@ void checkImage(int width, int height, std::size_t pixelCount, int largestSide) 
 }
 
 // 6-bit DAC value to the 8-bit value a PCX palette holds, 63 becoming 255.
-std::uint8_t widen(std::uint8_t value) { return std::uint8_t((value * 255 + 31) / 63); }
 
 void encodeLine(Bytes& out, Pixels line) {
   for (std::size_t at = 0; at < line.size();) {
@@ -118,7 +117,7 @@ Bytes pcx(int width, int height, Pixels pixels, std::span<const std::uint8_t, Pa
     encodeLine(file, line);
   }
   file.push_back(PcxPaletteMarker);
-  for (const std::uint8_t value : palette) file.push_back(widen(value));
+  for (const std::uint8_t value : palette) file.push_back(widenSixBits(value));
   return file;
 }
 

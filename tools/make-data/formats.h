@@ -26,6 +26,9 @@ static_assert(2 + FontGlyphs * FontRowsPerGlyph == kit::FontBytes);
 inline constexpr int PcxHeaderBytes = 128;
 inline constexpr std::uint8_t PcxPaletteMarker = 0x0C;
 
+// A 6-bit DAC value widened to 8 bits, as image files hold colours.
+constexpr std::uint8_t widenSixBits(std::uint8_t value) { return static_cast<std::uint8_t>((value * 255 + 31) / 63); }
+
 // A PixelBlock: word width - 1, word height - 1 (signed 16-bit little-endian), then the pixels row by row.
 // `pixels` holds exactly width x height bytes.
 Bytes pixelBlock(int width, int height, Pixels pixels);
