@@ -16,9 +16,9 @@ namespace {
 using namespace bench::rows;
 
 // Ours against the fastest of its peers. Bounded: our time is at most `limit` times the peer's.
-// Speed-up: the peer's time is at least `limit` times ours.
+// Speed-up: the peer's time is at least `limit` times ours. Reference: a speed-up shown with no goal.
 struct Goal {
-  enum Kind { Bounded, SpeedUp };
+  enum Kind { Bounded, SpeedUp, Reference };
   const char* what;
   const char* ours;
   std::vector<const char*> peers;
@@ -32,6 +32,7 @@ const std::vector<Goal> goals{
     {"putSprite, 32 x 32 colour-keyed", PutSprite, {PutSpriteSdlKey, PutSpriteSdlRle}, Goal::SpeedUp, 2.0},
     {"blockHitTest vs per-pixel loop", HitTest, {HitTestLoop}, Goal::SpeedUp, 10.0},
     {"blockHitTest vs bitmask rows", HitTest, {HitTestBitmask}, Goal::SpeedUp, 1.0},
+    {"  (bitmask rows made beforehand)", HitTest, {HitTestBitmaskBeforehand}, Goal::Reference, 0.0},
     {"composeDisplay", Compose, {ComposeSdl}, Goal::SpeedUp, 1.5},
     {"drawPcxFile, 640 x 480 stat2.pcx", Pcx, {PcxSdl}, Goal::SpeedUp, 2.0},
     {"TextNumberReader, demo.map", Numbers, {NumbersFromChars}, Goal::Bounded, 2.0},
@@ -80,10 +81,14 @@ void printGoal(const Goal& goal, const MedianKeeper& keeper) {
   }
   const bool bounded = goal.kind == Goal::Bounded;
   const double ratio = bounded ? *ours / *best : *best / *ours;
+  std::printf("%-36s | %10.2f us | %10.2f us %-44s | %6.2f x %-7s | ", goal.what, *ours * 1e6, *best * 1e6,
+              bestName, ratio, bounded ? "time" : "faster");
+  if (goal.kind == Goal::Reference) {
+    std::printf("(no goal)\n");
+    return;
+  }
   const bool met = bounded ? ratio <= goal.limit : ratio >= goal.limit;
-  std::printf("%-36s | %10.2f us | %10.2f us %-44s | %6.2f x %-7s | %s %.1f x | %s\n", goal.what, *ours * 1e6,
-              *best * 1e6, bestName, ratio, bounded ? "time" : "faster", bounded ? "<=" : ">=", goal.limit,
-              met ? "met" : "MISSED");
+  std::printf("%s %.1f x | %s\n", bounded ? "<=" : ">=", goal.limit, met ? "met" : "MISSED");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ inline constexpr const char* PutSpriteSdlRle = "putSprite/SDL_BlitSurface_key_RL
 inline constexpr const char* HitTest = "blockHitTest/ours";
 inline constexpr const char* HitTestLoop = "blockHitTest/per_pixel_loop";
 inline constexpr const char* HitTestBitmask = "blockHitTest/bitmask_rows";
+inline constexpr const char* HitTestBitmaskBeforehand = "blockHitTest/bitmask_rows_made_beforehand";
 inline constexpr const char* Compose = "composeDisplay/ours";
 inline constexpr const char* ComposeSdl = "composeDisplay/SDL_BlitSurface_8_to_ARGB8888";
 inline constexpr const char* Pcx = "drawPcxFile/ours";

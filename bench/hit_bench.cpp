@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "bench_rows.h"
@@ -24,6 +25,8 @@ constexpr int HeroFacings[] = {0, 4, 8, 12};  // the frames walking tests: south
 struct HitCase {
   int xB, yB;
   kit::Block hero, tile;
+  const std::uint64_t* heroBits;  // the two blocks' row words made beforehand, for the last peer
+  const std::uint64_t* tileBits;
 };
 
 struct Size {
@@ -32,6 +35,24 @@ struct Size {
 
 Size blockSize(kit::Block block) {
   return {std::int16_t(block[0] | block[1] << 8) + 1, std::int16_t(block[2] | block[3] << 8) + 1};
+}
+
+// One bit per pixel of the row that is not the colour, bit x for pixel x.
+std::uint64_t rowBits(const std::uint8_t* row, int width, int colour) {
+  std::uint64_t bits = 0;
+  for (int x = 0; x < width; ++x) bits |= std::uint64_t(row[x] != colour) << x;
+  return bits;
+}
+
+// Every block's row words, made once: what an engine keeping a mask beside each sprite would hold.
+const std::uint64_t* madeBeforehand(kit::Block block) {
+  static std::map<const std::uint8_t*, std::vector<std::uint64_t>> made;
+  auto& bits = made[block.data()];
+  if (bits.empty()) {
+    const Size size = blockSize(block);
+    for (int row = 0; row < size.height; ++row) bits.push_back(rowBits(block.data() + 4 + row * size.width, size.width, Transparent));
+  }
+  return bits.data();
 }
 
 // The demo's solid layer-1 tiles (every layer-1 tile if none is solid).
@@ -60,7 +81,9 @@ std::vector<HitCase> makeCases() {
     const bool vertical = (k / CollisionCells.size()) % 2 == 0;
     const int x = (vertical ? cell.verticalX : cell.horizontalX) + offset();
     const int y = (vertical ? cell.verticalY : cell.horizontalY) + offset();
-    cases.push_back({x, y, world().HeroFrames[HeroFacings[(k / 8) % 4]], world().TileBank[tiles[(k * 7) % tiles.size()]]});
+    const kit::Block hero = world().HeroFrames[HeroFacings[(k / 8) % 4]];
+    const kit::Block tile = world().TileBank[tiles[(k * 7) % tiles.size()]];
+    cases.push_back({x, y, hero, tile, madeBeforehand(hero), madeBeforehand(tile)});
   }
   return cases;
 }
@@ -93,12 +116,6 @@ int perPixelHitTest(int colour, int xA, int yA, int xB, int yB, kit::Block block
 
 // The bitmask peer: each overlapping row of both blocks becomes a word with one bit per pixel that is
 // not the colour, and the two words, lined up, are ANDed. Rows up to 32 pixels.
-std::uint64_t rowBits(const std::uint8_t* row, int width, int colour) {
-  std::uint64_t bits = 0;
-  for (int x = 0; x < width; ++x) bits |= std::uint64_t(row[x] != colour) << x;
-  return bits;
-}
-
 int bitmaskHitTest(int colour, int xA, int yA, int xB, int yB, kit::Block blockA, kit::Block blockB) {
   const Size a = blockSize(blockA), b = blockSize(blockB);
   const Overlap o = overlapOf(xA, yA, a, xB, yB, b);
@@ -111,14 +128,31 @@ int bitmaskHitTest(int colour, int xA, int yA, int xB, int yB, kit::Block blockA
   return 1;
 }
 
-using HitTest = int (*)(int, int, int, int, int, kit::Block, kit::Block);
+// The same test with the row words made beforehand: only the shifts and ANDs are left to time. The kit
+// cannot do this, as its blocks are bytes the game may rewrite at any time; it shows how far a cached
+// mask would go.
+int madeBeforehandHitTest(const HitCase& c) {
+  const Size a = blockSize(c.hero), b = blockSize(c.tile);
+  const Overlap o = overlapOf(HeroX, HeroY, a, c.xB, c.yB, b);
+  if (o.empty()) return 0;
+  for (int y = o.top; y < o.bottom; ++y) {
+    if (((c.heroBits[y - HeroY] << (HeroX - o.left + 32)) & (c.tileBits[y - c.yB] << (c.xB - o.left + 32))) != 0) return 2;
+  }
+  return 1;
+}
+
+int kitTest(const HitCase& c) { return kit::blockHitTest(Transparent, HeroX, HeroY, c.xB, c.yB, c.hero, c.tile); }
+int loopTest(const HitCase& c) { return perPixelHitTest(Transparent, HeroX, HeroY, c.xB, c.yB, c.hero, c.tile); }
+int bitmaskTest(const HitCase& c) { return bitmaskHitTest(Transparent, HeroX, HeroY, c.xB, c.yB, c.hero, c.tile); }
+
+using HitTest = int (*)(const HitCase&);
 
 void runCases(benchmark::State& state, HitTest test) {
   static const std::vector<HitCase> cases = makeCases();
   std::array<int, 3> results{};
   for (const HitCase& c : cases) {
-    const int ours = kit::blockHitTest(Transparent, HeroX, HeroY, c.xB, c.yB, c.hero, c.tile);
-    if (test(Transparent, HeroX, HeroY, c.xB, c.yB, c.hero, c.tile) != ours) {
+    const int ours = kitTest(c);
+    if (test(c) != ours) {
       state.SkipWithError("the tests disagree on a case");
       return;
     }
@@ -126,7 +160,7 @@ void runCases(benchmark::State& state, HitTest test) {
   }
   for (auto _ : state) {
     int sum = 0;
-    for (const HitCase& c : cases) sum += test(Transparent, HeroX, HeroY, c.xB, c.yB, c.hero, c.tile);
+    for (const HitCase& c : cases) sum += test(c);
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * std::int64_t(cases.size()));
@@ -136,11 +170,13 @@ void runCases(benchmark::State& state, HitTest test) {
 }
 
 const bool registered = [] {
-  benchmark::RegisterBenchmark(rows::HitTest, [](benchmark::State& s) { runCases(s, kit::blockHitTest); })
+  benchmark::RegisterBenchmark(rows::HitTest, [](benchmark::State& s) { runCases(s, kitTest); })
       ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark(rows::HitTestLoop, [](benchmark::State& s) { runCases(s, perPixelHitTest); })
+  benchmark::RegisterBenchmark(rows::HitTestLoop, [](benchmark::State& s) { runCases(s, loopTest); })
       ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark(rows::HitTestBitmask, [](benchmark::State& s) { runCases(s, bitmaskHitTest); })
+  benchmark::RegisterBenchmark(rows::HitTestBitmask, [](benchmark::State& s) { runCases(s, bitmaskTest); })
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(rows::HitTestBitmaskBeforehand, [](benchmark::State& s) { runCases(s, madeBeforehandHitTest); })
       ->Unit(benchmark::kMicrosecond);
   return true;
 }();

@@ -134,7 +134,10 @@ xdotool mouseup 1
 
 # The exit gesture ends the game; it is stopped only if it does not end by itself.
 xdotool mousemove_relative -- -2000 -2000
-xdotool click 3
+sleep 0.2
+xdotool mousedown 3
+sleep 0.3  # held across several polls, so the game sees the press
+xdotool mouseup 3
 for _ in $(seq 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
 ended_by_gesture=yes
 if kill -0 "$game_pid" 2>/dev/null; then

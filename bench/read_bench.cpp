@@ -13,6 +13,7 @@
 #include "bench_rows.h"
 #include "bench_stage.h"
 #include "kit/kit_state.h"
+#include "stat/stat_screen.h"
 #include "world/text_number_reader.h"
 #include "world/world_state.h"
 
@@ -20,14 +21,12 @@ namespace bench {
 
 namespace {
 
-constexpr const char* PictureName = "stat2.pcx";
-
 void pcxOurs(benchmark::State& state) {
   setUpStage();
   kit::setDrawPage(0);
   kit::setView(0, 0, kit::ScreenWidth - 1, kit::ScreenHeight - 1);
   for (auto _ : state) {
-    if (kit::drawPcxFile(kit::ModeReplace, 0, 0, PictureName) != 1) {
+    if (kit::drawPcxFile(kit::ModeReplace, 0, 0, StatPictureFileName) != 1) {
       state.SkipWithError("stat2.pcx was not drawn");
       break;
     }
@@ -35,12 +34,12 @@ void pcxOurs(benchmark::State& state) {
   }
 }
 
-SDL_Surface* loadWithSdl() { return IMG_Load_RW(SDL_RWFromFile((dataDir() / PictureName).c_str(), "rb"), 1); }
+SDL_Surface* loadWithSdl() { return IMG_Load_RW(SDL_RWFromFile((dataDir() / StatPictureFileName).c_str(), "rb"), 1); }
 
 // The loaders must agree on every pixel, or the comparison means nothing.
 bool samePicture(SDL_Surface* picture) {
   if (picture->w != kit::ScreenWidth || picture->h != kit::ScreenHeight || picture->format->BytesPerPixel != 1) return false;
-  kit::drawPcxFile(kit::ModeReplace, 0, 0, PictureName);
+  kit::drawPcxFile(kit::ModeReplace, 0, 0, StatPictureFileName);
   const auto& page = kit::state().pages[kit::state().drawPage];
   for (int y = 0; y < picture->h; ++y) {
     if (std::memcmp(static_cast<const Uint8*>(picture->pixels) + y * picture->pitch, page.data() + y * kit::ScreenWidth,

@@ -2,6 +2,7 @@
 // hit test of two blocks, outlines, filled boxes, bitmap text and the byte copy. Every draw mode draws
 // as mode 1, pixels replaced, the only one the game uses.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -49,8 +50,8 @@ std::optional<BlockView> readBlock(Block block) {
 }
 
 // The kernels step through pixels in vectors of 32 bytes (one AVX2 register; two SSE2 registers on a
-// machine without AVX2), of 16 bytes for rows narrower than 32, and in 64-bit words below 16. Vectors
-// only ever live in locals, so no function passes one and the calling convention never depends on them.
+// machine without AVX2), of 16 bytes for rows narrower than 32, and in 64-bit words below 16. 32-byte
+// vectors only ever live in locals: how a function would pass one depends on whether AVX is there.
 using Pixels32 = std::uint8_t __attribute__((vector_size(32)));
 using Pixels16 = std::uint8_t __attribute__((vector_size(16)));
 
@@ -62,22 +63,22 @@ using Pixels16 = std::uint8_t __attribute__((vector_size(16)));
 #define KIT_AVX2_CLONES
 #endif
 
-// A rectangle at least one vector wide goes in vertical strips one vector wide, each top to bottom, the
-// last strip ending at the right edge and so overlapping the one before it. That is sound for every
-// operation here (a pixel copied, key-copied or tested twice gives the same result as once), and going
-// down a strip keeps the inner loop to a handful of instructions.
-template <typename Pixels, typename StripAt>
-[[gnu::always_inline]] inline void strips(int width, StripAt stripAt) {
+// Calls stepAt(i) for every step one vector wide across `width` (at least one vector): the last step
+// ends at the right edge and so overlaps the one before it. That is sound for every operation here, as
+// a pixel copied, key-copied or tested twice gives the same result as once. The puts go down a whole
+// strip of rows for each step, which keeps their inner loop to a handful of instructions.
+template <typename Pixels, typename StepAt>
+[[gnu::always_inline]] inline void stepsAcross(int width, StepAt stepAt) {
   constexpr int step = sizeof(Pixels);
-  for (int i = 0; i + step < width; i += step) stripAt(i);
-  stripAt(width - step);
+  for (int i = 0; i + step < width; i += step) stepAt(i);
+  stepAt(width - step);
 }
 
 template <typename Pixels>
 [[gnu::always_inline]] inline void keyedStrips(std::uint8_t* dst, const std::uint8_t* src, std::int64_t stride,
                                                int width, int height, std::uint8_t key) {
   const Pixels keys = Pixels{} + key;
-  strips<Pixels>(width, [&](int i) {
+  stepsAcross<Pixels>(width, [&](int i) {
     const std::uint8_t* s = src + i;
     std::uint8_t* d = dst + i;
     for (int row = 0; row < height; ++row, s += stride, d += ScreenWidth) {
@@ -122,7 +123,7 @@ KIT_AVX2_CLONES void keyedRect(std::uint8_t* dst, const std::uint8_t* src, std::
 template <typename Pixels>
 [[gnu::always_inline]] inline void copyStrips(std::uint8_t* dst, const std::uint8_t* src, std::int64_t stride,
                                               int width, int height) {
-  strips<Pixels>(width, [&](int i) {
+  stepsAcross<Pixels>(width, [&](int i) {
     const std::uint8_t* s = src + i;
     std::uint8_t* d = dst + i;
     for (int row = 0; row < height; ++row, s += stride, d += ScreenWidth) {
@@ -162,39 +163,51 @@ bool narrowRowsHit(const std::uint8_t* a, const std::uint8_t* b, int count, std:
   return false;
 }
 
-template <typename Pixels>
-[[gnu::always_inline]] inline bool stripsHit(const std::uint8_t* a, std::int64_t strideA, const std::uint8_t* b,
-                                             std::int64_t strideB, int width, int height, std::uint8_t key) {
-  const Pixels keys = Pixels{} + key;
-  bool hit = false;
-  strips<Pixels>(width, [&](int i) {
-    if (hit) return;
-    Pixels clear = Pixels{} + 0xFF;  // stays 0xFF in every lane where one of the two pixels is the key
-    const std::uint8_t* pa = a + i;
-    const std::uint8_t* pb = b + i;
-    for (int row = 0; row < height; ++row, pa += strideA, pb += strideB) {
-      Pixels rowA, rowB;
-      std::memcpy(&rowA, pa, sizeof(Pixels));
-      std::memcpy(&rowB, pb, sizeof(Pixels));
-      clear &= Pixels((rowA == keys) | (rowB == keys));
-    }
-    std::uint64_t words[sizeof(Pixels) / 8];
-    std::memcpy(words, &clear, sizeof(Pixels));
-    std::uint64_t all = ~std::uint64_t{0};
-    for (const std::uint64_t word : words) all &= word;
-    hit = all != ~std::uint64_t{0};
-  });
-  return hit;
+// For a row of w < 16 pixels read as a whole 16-byte step: 0xFF in its first w lanes.
+constexpr auto LeadingLanes = [] {
+  std::array<std::array<std::uint8_t, sizeof(Pixels16)>, sizeof(Pixels16)> lanes{};
+  for (std::size_t w = 0; w < lanes.size(); ++w) {
+    for (std::size_t i = 0; i < w; ++i) lanes[w][i] = 0xFF;
+  }
+  return lanes;
+}();
+
+bool anyLane(Pixels16 v) {
+  std::uint64_t words[2];
+  std::memcpy(words, &v, sizeof v);
+  return (words[0] | words[1]) != 0;
 }
 
-// True when some position of the two rectangles (rows strideA and strideB bytes apart) holds a pixel
-// other than the key in both.
-KIT_AVX2_CLONES bool rectsHit(const std::uint8_t* a, std::int64_t strideA, const std::uint8_t* b,
-                              std::int64_t strideB, int width, int height, std::uint8_t key) {
-  if (width >= int(sizeof(Pixels32))) return stripsHit<Pixels32>(a, strideA, b, strideB, width, height, key);
-  if (width >= int(sizeof(Pixels16))) return stripsHit<Pixels16>(a, strideA, b, strideB, width, height, key);
-  for (int row = 0; row < height; ++row, a += strideA, b += strideB) {
-    if (narrowRowsHit(a, b, width, key)) return true;
+// True when some position of the two rectangles (rows strideA and strideB bytes apart, inside blocks
+// ending at endA and endB) holds a pixel other than the key in both. Row by row, so that the test ends
+// at the first row that hits. A row narrower than 16 is read as a whole 16-byte step reaching past its
+// end, with the lanes beyond it masked off, for as long as that read stays inside both blocks; the
+// last rows, where it would not, go 8 pixels at a time.
+bool rectsHit(const std::uint8_t* a, std::int64_t strideA, const std::uint8_t* endA, const std::uint8_t* b,
+              std::int64_t strideB, const std::uint8_t* endB, int width, int height, std::uint8_t key) {
+  const Pixels16 keys = Pixels16{} + key;
+  const auto bothOpaque = [&keys](const std::uint8_t* pa, const std::uint8_t* pb) {
+    Pixels16 rowA, rowB;
+    std::memcpy(&rowA, pa, sizeof rowA);
+    std::memcpy(&rowB, pb, sizeof rowB);
+    return Pixels16(~((rowA == keys) | (rowB == keys)));
+  };
+  int row = 0;
+  if (width < int(sizeof(Pixels16))) {
+    Pixels16 lanes;
+    std::memcpy(&lanes, LeadingLanes[width].data(), sizeof lanes);
+    for (; row < height && endA - a >= 16 && endB - b >= 16; ++row, a += strideA, b += strideB) {
+      if (anyLane(bothOpaque(a, b) & lanes)) return true;
+    }
+    for (; row < height; ++row, a += strideA, b += strideB) {
+      if (narrowRowsHit(a, b, width, key)) return true;
+    }
+    return false;
+  }
+  for (; row < height; ++row, a += strideA, b += strideB) {
+    Pixels16 found{};
+    stepsAcross<Pixels16>(width, [&](int i) { found |= bothOpaque(a + i, b + i); });
+    if (anyLane(found)) return true;
   }
   return false;
 }
@@ -282,7 +295,8 @@ int blockHitTest(int colour, int xA, int yA, int xB, int yB, Block blockA, Block
   if (left >= right || top >= bottom) return 0;
   const std::uint8_t* cornerA = a->pixels + (top - std::int64_t(yA)) * a->width + (left - std::int64_t(xA));
   const std::uint8_t* cornerB = b->pixels + (top - std::int64_t(yB)) * b->width + (left - std::int64_t(xB));
-  const bool hit = rectsHit(cornerA, a->width, cornerB, b->width, int(right - left), int(bottom - top), std::uint8_t(colour));
+  const bool hit = rectsHit(cornerA, a->width, blockA.data() + blockA.size(), cornerB, b->width,
+                            blockB.data() + blockB.size(), int(right - left), int(bottom - top), std::uint8_t(colour));
   return hit ? 2 : 1;
 }
 
