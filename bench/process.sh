@@ -131,6 +131,7 @@ xdotool mousemove_relative 440 240
 xdotool mousedown 1
 walking=$(cpu_percent_over_ten_seconds)
 xdotool mouseup 1
+sleep 0.3  # walk mode gives the pointer back the whole screen
 
 # The exit gesture ends the game; it is stopped only if it does not end by itself.
 xdotool mousemove_relative -- -2000 -2000
