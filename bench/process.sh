@@ -81,16 +81,23 @@ move 0 0
 down right
 wait 100
 EOF
-/usr/bin/time -f '%M' -o "$work/rss.txt" "$replay" --data "$data" --script "$work/session.txt" --out "$work/session" \
-  >/dev/null 2>&1 || { echo "process.sh: quillmere-replay failed on the session script" >&2; exit 1; }
-rss_mib=$(awk '{ printf "%.2f", $1 / 1024 }' "$work/rss.txt")
+# GNU time reports the peak resident set of the process it runs.
+if [ -x /usr/bin/time ]; then
+  /usr/bin/time -f '%M' -o "$work/rss.txt" "$replay" --data "$data" --script "$work/session.txt" --out "$work/session" \
+    >/dev/null 2>&1 || { echo "process.sh: quillmere-replay failed on the session script" >&2; exit 1; }
+  rss_mib=$(awk '{ printf "%.2f", $1 / 1024 }' "$work/rss.txt")
+  rss_verdict=$(verdict "$rss_mib" 16)
+else
+  rss_mib="(no /usr/bin/time: install the time package)"
+  rss_verdict=skipped
+fi
 
 printf '\nWhole-process rows (%s runs each, medians):\n' "$runs"
 printf '%-44s | %10s | %10s | %-8s | %-8s | %s\n' row ours peer ratio goal ""
 printf '%-44s | %7s ms | %7s ms | %6s x | <= 3 x   | %s\n' "start-up to first frame vs cat of the data" \
   "$replay_ms" "$cat_ms" "$start_ratio" "$(verdict "$start_ratio" 3)"
 printf '%-44s | %6s MiB | %10s | %8s | <= 16 MiB | %s\n' "peak resident memory, headless session" "$rss_mib" "" "" \
-  "$(verdict "$rss_mib" 16)"
+  "$rss_verdict"
 
 # ---- the real game under Xvfb: CPU time idle and walking
 

@@ -15,24 +15,9 @@ namespace {
 using detail::Clipped;
 
 constexpr std::uint64_t LowBits = 0x0101010101010101ULL;
-constexpr std::uint64_t Low7 = 0x7F7F7F7F7F7F7F7FULL;
-constexpr std::uint64_t High = 0x8080808080808080ULL;
 constexpr int BlockHeaderBytes = 4;
 
-std::uint64_t load8(const std::uint8_t* p) {
-  std::uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
-
 void store8(std::uint8_t* p, std::uint64_t v) { std::memcpy(p, &v, 8); }
-
-// 0xFF in every byte of v that differs from the repeated key, 0x00 where it equals it.
-std::uint64_t differsMask(std::uint64_t v, std::uint64_t key) {
-  const std::uint64_t t = v ^ key;
-  const std::uint64_t nonZeroHigh = (((t & Low7) + Low7) | t) & High;
-  return (nonZeroHigh >> 7) * 0xFF;
-}
 
 // A PixelBlock's size and pixels, if its header fits and its pixels are all in the span.
 struct BlockView {
@@ -50,10 +35,12 @@ std::optional<BlockView> readBlock(Block block) {
 }
 
 // The kernels step through pixels in vectors of 32 bytes (one AVX2 register; two SSE2 registers on a
-// machine without AVX2), of 16 bytes for rows narrower than 32, and in 64-bit words below 16. 32-byte
-// vectors only ever live in locals: how a function would pass one depends on whether AVX is there.
+// machine without AVX2), of 16 bytes for rows narrower than 32 and of 8 for rows narrower than 16 (the
+// tiles cut by the view's edge); rows narrower than 8 go pixel by pixel. 32-byte vectors only ever
+// live in locals: how a function would pass one depends on whether AVX is there.
 using Pixels32 = std::uint8_t __attribute__((vector_size(32)));
 using Pixels16 = std::uint8_t __attribute__((vector_size(16)));
+using Pixels8 = std::uint8_t __attribute__((vector_size(8)));
 
 // The kernels that take whole tiles are built twice, for AVX2 and for the x86-64 baseline, and the
 // loader picks the one the processor runs best.
@@ -92,21 +79,6 @@ template <typename Pixels>
   });
 }
 
-// A colour-keyed row narrower than 16 (a tile cut by the view's edge): 8 pixels at a time blended under
-// their "not the key" mask, with the same overlapping last step; single pixels below 8.
-void keyedNarrowRow(std::uint8_t* dst, const std::uint8_t* src, int count, std::uint8_t key) {
-  if (count < 8) {
-    for (int i = 0; i < count; ++i) dst[i] = src[i] == key ? dst[i] : src[i];
-    return;
-  }
-  const std::uint64_t keys = LowBits * key;
-  for (const int i : {0, count - 8}) {
-    const std::uint64_t s = load8(src + i);
-    const std::uint64_t keep = differsMask(s, keys);
-    store8(dst + i, (s & keep) | (load8(dst + i) & ~keep));
-  }
-}
-
 // width x height pixels, source rows `stride` bytes apart, onto the draw page at dst; the key's pixels
 // are left as they were.
 KIT_AVX2_CLONES void keyedRect(std::uint8_t* dst, const std::uint8_t* src, std::int64_t stride, int width,
@@ -115,8 +87,12 @@ KIT_AVX2_CLONES void keyedRect(std::uint8_t* dst, const std::uint8_t* src, std::
     keyedStrips<Pixels32>(dst, src, stride, width, height, key);
   } else if (width >= int(sizeof(Pixels16))) {
     keyedStrips<Pixels16>(dst, src, stride, width, height, key);
+  } else if (width >= int(sizeof(Pixels8))) {
+    keyedStrips<Pixels8>(dst, src, stride, width, height, key);
   } else {
-    for (int row = 0; row < height; ++row, src += stride, dst += ScreenWidth) keyedNarrowRow(dst, src, width, key);
+    for (int row = 0; row < height; ++row, src += stride, dst += ScreenWidth) {
+      for (int i = 0; i < width; ++i) dst[i] = src[i] == key ? dst[i] : src[i];
+    }
   }
 }
 
@@ -139,28 +115,36 @@ constexpr int StripsWidest = 64;
 
 KIT_AVX2_CLONES void copyRect(std::uint8_t* dst, const std::uint8_t* src, std::int64_t stride, int width,
                               int height) {
-  if (width < int(sizeof(Pixels16)) || width > StripsWidest) {
+  if (width < int(sizeof(Pixels8)) || width > StripsWidest) {
     for (int row = 0; row < height; ++row, src += stride, dst += ScreenWidth) std::memcpy(dst, src, std::size_t(width));
   } else if (width >= int(sizeof(Pixels32))) {
     copyStrips<Pixels32>(dst, src, stride, width, height);
-  } else {
+  } else if (width >= int(sizeof(Pixels16))) {
     copyStrips<Pixels16>(dst, src, stride, width, height);
+  } else {
+    copyStrips<Pixels8>(dst, src, stride, width, height);
   }
 }
 
-// True when some position of the two rows holds a pixel other than the key in both.
+// True when some position of the two rows, narrower than 16, holds a pixel other than the key in both.
 bool narrowRowsHit(const std::uint8_t* a, const std::uint8_t* b, int count, std::uint8_t key) {
-  if (count < 8) {
+  if (count < int(sizeof(Pixels8))) {
     for (int i = 0; i < count; ++i) {
       if (a[i] != key && b[i] != key) return true;
     }
     return false;
   }
-  const std::uint64_t keys = LowBits * key;
-  for (const int i : {0, count - 8}) {
-    if ((differsMask(load8(a + i), keys) & differsMask(load8(b + i), keys)) != 0) return true;
-  }
-  return false;
+  const Pixels8 keys = Pixels8{} + key;
+  Pixels8 found{};
+  stepsAcross<Pixels8>(count, [&](int i) {
+    Pixels8 rowA, rowB;
+    std::memcpy(&rowA, a + i, sizeof rowA);
+    std::memcpy(&rowB, b + i, sizeof rowB);
+    found |= Pixels8(~((rowA == keys) | (rowB == keys)));
+  });
+  std::uint64_t word;
+  std::memcpy(&word, &found, sizeof word);
+  return word != 0;
 }
 
 // For a row of w < 16 pixels read as a whole 16-byte step: 0xFF in its first w lanes.
@@ -182,7 +166,7 @@ bool anyLane(Pixels16 v) {
 // ending at endA and endB) holds a pixel other than the key in both. Row by row, so that the test ends
 // at the first row that hits. A row narrower than 16 is read as a whole 16-byte step reaching past its
 // end, with the lanes beyond it masked off, for as long as that read stays inside both blocks; the
-// last rows, where it would not, go 8 pixels at a time.
+// last rows, where it would not, go in 8-byte steps.
 bool rectsHit(const std::uint8_t* a, std::int64_t strideA, const std::uint8_t* endA, const std::uint8_t* b,
               std::int64_t strideB, const std::uint8_t* endB, int width, int height, std::uint8_t key) {
   const Pixels16 keys = Pixels16{} + key;
