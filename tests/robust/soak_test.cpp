@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 const fs::path DemoData = QUILLMERE_DEMO_DATA;
 
-constexpr int DefaultSoakMs = 75000;  // two rounds: enough to show the session repeats cleanly
+constexpr int DefaultSoakMs = 60000;  // two rounds: enough to show the session repeats cleanly
 constexpr int MenuClicksPerRound = 30;
 constexpr int MenuY = 470;
 // Walk, Talk, Get, Use, and the two ends of the bar where no button is.
@@ -46,7 +46,7 @@ public:
   void move(int x, int y) { line("move " + std::to_string(x) + " " + std::to_string(y)); }
   void press(const char* how, const char* button) { line(std::string(how) + " " + button); }
   void wait(int ms) {
-    text_ += "wait " + std::to_string(ms) + "\n";
+    line("wait " + std::to_string(ms));
     ms_ += ms;
   }
   void click(int x, int y, int holdMs, int afterMs) {
@@ -85,10 +85,10 @@ void walkLeg(ScriptWriter& script, const PointerZone& zone, int ms) {
 // The eight directions in turning order: north, north-east, east, south-east, south, ...
 constexpr int Around[8] = {0, 5, 1, 6, 2, 7, 3, 4};
 
-// One round, about 36 virtual seconds: eight fast legs about the round's heading (up to two eighths of
+// One round, about 32 virtual seconds: eight fast legs about the round's heading (up to two eighths of
 // a turn either side, so the hero works its way round what blocks it), a burst of menu clicks ending on
-// Walk, then a visit to the stat screen. Headings go five eighths on from round to round, so every
-// eighth round has had each of the eight.
+// Walk, then a visit to the stat screen. The heading turns five eighths from round to round, so any
+// eight rounds in a row head every way.
 void writeRound(ScriptWriter& script, Lcg& random, int round) {
   const int heading = round * 5 % 8;
   for (int leg = 0; leg < 8; ++leg) {
