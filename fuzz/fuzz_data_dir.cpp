@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 
 #include "fuzz_world.h"
 #include "kit/headless/script.h"
+#include "kit/kit_state.h"
 
 namespace {
 
@@ -32,9 +34,11 @@ constexpr std::array<std::string_view, 18> FileNames{
 };
 constexpr std::uint16_t RemoveFile = 0xFFFF;
 
+// Walk mode keeps the pointer off the menu bar until its next pass sees the button up, hence the wait
+// before the Stat click.
 constexpr std::string_view Session =
     "key\nwait 50\n"
-    "move 260 240\ndown left\nwait 150\nup left\nwait 20\n"
+    "move 260 240\ndown left\nwait 150\nup left\nwait 100\n"
     "move 180 470\ndown left\nwait 30\nup left\nwait 700\n"
     "move 580 450\ndown left\nwait 30\nup left\nwait 600\n"
     "move 0 0\ndown right\nwait 50\n";
@@ -79,6 +83,19 @@ struct WorkDir {
   }
 };
 
+// On the untouched test world the session must play to its end, the stat screen on the way, or the
+// inputs would never reach the readers it opens.
+[[noreturn]] void sessionBroken() {
+  std::fprintf(stderr, "the session does not play through on the test world\n");
+  std::abort();
+}
+
+void checkWholeSession(const RunResult& result) {
+  const auto& reads = kit::state().stats.fileReads;
+  const auto picture = reads.find("stat2.pcx");
+  if (result.end != RunEnd::Gesture || picture == reads.end() || picture->second != 1) sessionBroken();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -104,7 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     const RunResult result = runGame(backend, work.dir);
     fuzz::checkEnd(result, backend.errorText());
+    if (touched.empty()) checkWholeSession(result);
   } catch (const kit::ScriptEnded&) {
+    if (touched.empty()) sessionBroken();
   }
   // The palette and font files a run created, empty, are among the touched names.
   for (const std::string& name : touched) work.restore(name);
