@@ -13,15 +13,17 @@ namespace {
 constexpr std::uint32_t Opaque = 0xFF000000u;
 constexpr std::uint32_t Black = Opaque;
 
-// The DAC as 32-bit colours, rebuilt only when the DAC differs from the one it was built from. Each
-// colour is also kept as a 64-bit word in its low half and in its high half, so that two neighbouring
-// pixels become one 64-bit write made by a single OR (the low half is the left pixel in memory).
+// The DAC as 32-bit colours, and every pair of neighbouring pixels (the left one in the low byte) as
+// one 64-bit word of two colours, the left colour in the low half. A frame of tile art holds only a few
+// hundred distinct pairs, so the part of the pair table in use stays in the nearest cache and composing
+// takes one table read and one write for every two pixels. Both are rebuilt only when the DAC differs
+// from the one they were built from.
 static_assert(std::endian::native == std::endian::little);
+constexpr int PairCount = 256 * 256;
 struct ColourTable {
   std::array<std::uint8_t, PaletteBytes> dac{};
   std::array<std::uint32_t, 256> colours{};
-  std::array<std::uint64_t, 256> left{};
-  std::array<std::uint64_t, 256> right{};
+  std::array<std::uint64_t, PairCount> pairs{};
   bool built = false;
 };
 
@@ -36,16 +38,17 @@ const ColourTable& tableFor(const std::array<std::uint8_t, PaletteBytes>& dac) {
   table.dac = dac;
   for (int c = 0; c < 256; ++c) {
     table.colours[c] = Opaque | widen(dac[3 * c]) << 16 | widen(dac[3 * c + 1]) << 8 | widen(dac[3 * c + 2]);
-    table.left[c] = table.colours[c];
-    table.right[c] = std::uint64_t(table.colours[c]) << 32;
+  }
+  for (int pair = 0; pair < PairCount; ++pair) {
+    table.pairs[pair] = table.colours[pair & 0xFF] | std::uint64_t(table.colours[pair >> 8]) << 32;
   }
   table.built = true;
   return table;
 }
 
-// One row through the colour table, sixteen pixels a step: two 64-bit reads of the page, each giving
-// four pixel pairs, one 64-bit write a pair. The two halves are independent, so more table reads are
-// in flight than in the plain pixel-by-pixel loop, and there are half as many writes.
+// One row through the tables, sixteen pixels a step: two 64-bit reads of the page, each giving four
+// pixel pairs, and one table read and one 64-bit write a pair. The two halves are independent, so more
+// table reads are in flight at once.
 void widenRow(std::uint32_t* dst, const std::uint8_t* src, int count, const ColourTable& t) {
   int x = 0;
   for (; x + 16 <= count; x += 16) {
@@ -53,10 +56,8 @@ void widenRow(std::uint32_t* dst, const std::uint8_t* src, int count, const Colo
     std::memcpy(&first, src + x, 8);
     std::memcpy(&second, src + x + 8, 8);
     for (int k = 0; k < 8; k += 2) {
-      const std::uint64_t a = t.left[(first >> 8 * k) & 0xFF] | t.right[(first >> (8 * k + 8)) & 0xFF];
-      const std::uint64_t b = t.left[(second >> 8 * k) & 0xFF] | t.right[(second >> (8 * k + 8)) & 0xFF];
-      std::memcpy(dst + x + k, &a, 8);
-      std::memcpy(dst + x + 8 + k, &b, 8);
+      std::memcpy(dst + x + k, &t.pairs[(first >> 8 * k) & 0xFFFF], 8);
+      std::memcpy(dst + x + 8 + k, &t.pairs[(second >> 8 * k) & 0xFFFF], 8);
     }
   }
   for (; x < count; ++x) dst[x] = t.colours[src[x]];
