@@ -10,6 +10,7 @@
 
 #include "bench_rows.h"
 #include "bench_stage.h"
+#include "kit/headless/headless_backend.h"
 #include "kit/kit_state.h"
 #include "view/view.h"
 #include "world/world_state.h"
@@ -102,6 +103,7 @@ public:
   SDL_Surface* page() { return page_; }
 
 private:
+  // A 6-bit DAC value as the kit's display widens it; the composition row checks that the colours agree.
   static Uint8 widen(std::uint8_t six) { return Uint8((six << 2) | (six >> 4)); }
 
   SDL_Surface* makeTile(int tile, Key key) {
@@ -175,8 +177,6 @@ void putSpriteSdlRle(benchmark::State& state) {
 
 // ---- composing the display against SDL's 8-bit to 32-bit blit
 
-using Display = std::array<std::uint32_t, kit::PageBytes>;
-
 // A drawn frame on the shown page, and the pointer visible over it.
 void stageFrame() {
   setUpStage();
@@ -185,7 +185,7 @@ void stageFrame() {
 
 void composeOurs(benchmark::State& state) {
   stageFrame();
-  const auto out = std::make_unique<Display>();
+  const auto out = std::make_unique<kit::DisplayImage>();
   for (auto _ : state) {
     kit::composeDisplay(*out);
     benchmark::DoNotOptimize(out->data());
@@ -208,7 +208,7 @@ void composeSdl(benchmark::State& state) {
   SDL_BlitSurface(page, nullptr, out, nullptr);  // SDL builds its colour map at the first blit
 
   // Both must give the same colours (away from the pointer), or the comparison means nothing.
-  const auto ours = std::make_unique<Display>();
+  const auto ours = std::make_unique<kit::DisplayImage>();
   kit::composeDisplay(*ours);
   const auto& pointer = kit::state().pointer;
   for (int y = 0; y < kit::ScreenHeight; ++y) {
