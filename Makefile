@@ -21,8 +21,10 @@ test:
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
 
-bench: build
-	cmake --build --preset release --target quillmere_bench -j $(JOBS)
+bench:
+	scripts/setup.sh test
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
 	build/release/bench/quillmere_bench
 	bench/process.sh build/release
 

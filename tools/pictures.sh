@@ -15,7 +15,8 @@ for script in "$here"/pictures/*.txt; do
   "$build/tools/replay/quillmere-replay" --data "$build/data" --script "$script" --out "$work/$name" || status=$?
   # 3: the script ended with the game still running, which is how every picture is taken.
   [ "$status" -eq 3 ] || { echo "pictures: $name ended with status $status" >&2; exit 1; }
-  cp "$work/$name/last.png" "$out/$name.png"
+  # A frame never has more than the palette's 256 colours, so an indexed PNG holds it exactly, and smaller.
+  convert "$work/$name/last.png" -define png:compression-level=9 "PNG8:$out/$name.png"
 done
 if [ -x "$build/tools/data/quillmere-data" ]; then
   "$build/tools/data/quillmere-data" export "$build/data" "$work/export" > /dev/null

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int CompressionLevel = 6;
+constexpr int CompressionLevel = 1;  // most of a short replay went into compressing its picture
 
 // libpng reports failures by longjmp, so this part keeps to plain C objects; false when it failed.
 bool writeRows(std::FILE* file, png_bytep* rows) {
