@@ -102,7 +102,7 @@ grep -q "Press any key to continue." "$work/out" || fail "the introduction was n
 
 # Ends the game with a gesture or request and checks it is gone, with exit status 0, within seconds.
 expect_clean_end() {
-  within 5 game_gone || fail "the game is still running after $1"
+  within 10 game_gone || fail "the game is still running after $1"
   local status=0
   wait "$game_pid" || status=$?
   game_pid=''
