@@ -71,7 +71,7 @@ std::filesystem::path dataDir() {
 }
 
 void setUpStage() {
-  static QuietBackend backend;
+  static kit::QuietBackend backend;
   static bool ready = false;
   if (ready) return;
   if (!std::filesystem::is_regular_file(dataDir() / MapFileName)) {

@@ -7,30 +7,9 @@
 #include <span>
 #include <vector>
 
-#include "kit/backend.h"
+#include "kit/quiet_backend.h"
 
 namespace bench {
-
-// A display that shows nothing, a clock that never waits and no input: only the kit's own work is timed.
-class QuietBackend : public kit::Backend {
-public:
-  bool hasDisplay() override { return true; }
-  bool openDisplay() override { return true; }
-  void closeDisplay() override {}
-  void displayEnding() override {}
-  void frameShown() override {}
-  bool hasMouse() override { return true; }
-  void pumpInput() override {}
-  void waitRetrace() override {}
-  void idle() override {}
-  void pauseMs(int) override {}
-  void writeLine(std::string_view) override {}
-  void writeError(std::string_view) override {}
-  bool keyAvailable() override { return true; }
-  void readKey() override {}
-  void flushKeys() override {}
-  bool consoleInteractive() override { return false; }
-};
 
 // The data directory: $QUILLMERE_DATA, or the build's generated demo data.
 std::filesystem::path dataDir();

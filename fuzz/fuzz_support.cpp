@@ -7,33 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "kit/backend.h"
+#include "kit/quiet_backend.h"
 #include "kit/kit.h"
 #include "world/world_state.h"
 
 namespace fuzz {
 
 namespace {
-
-class NullBackend : public kit::Backend {
-public:
-  bool hasDisplay() override { return true; }
-  bool openDisplay() override { return true; }
-  void closeDisplay() override {}
-  void displayEnding() override {}
-  void frameShown() override {}
-  bool hasMouse() override { return true; }
-  void pumpInput() override {}
-  void waitRetrace() override {}
-  void idle() override {}
-  void pauseMs(int) override {}
-  void writeLine(std::string_view) override {}
-  void writeError(std::string_view) override {}
-  bool keyAvailable() override { return true; }
-  void readKey() override {}
-  void flushKeys() override {}
-  bool consoleInteractive() override { return false; }
-};
 
 // The data root, removed again when the process ends normally.
 struct DataRoot {
@@ -50,7 +30,7 @@ struct DataRoot {
 };
 
 void attachOnce() {
-  static NullBackend backend;
+  static kit::QuietBackend backend;
   static DataRoot root;
   static bool attached = false;
   if (attached) return;

@@ -13,30 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/backend.h"
+#include "kit/quiet_backend.h"
 #include "kit/kit.h"
 #include "kit/kit_state.h"
 #include "world/world_state.h"
-
-class QuietBackend : public kit::Backend {
-public:
-  bool hasDisplay() override { return true; }
-  bool openDisplay() override { return true; }
-  void closeDisplay() override {}
-  void displayEnding() override {}
-  void frameShown() override {}
-  bool hasMouse() override { return true; }
-  void pumpInput() override {}
-  void waitRetrace() override {}
-  void idle() override {}
-  void pauseMs(int) override {}
-  void writeLine(std::string_view) override {}
-  void writeError(std::string_view) override {}
-  bool keyAvailable() override { return true; }
-  void readKey() override {}
-  void flushKeys() override {}
-  bool consoleInteractive() override { return false; }
-};
 
 class WorldFiles : public ::testing::Test {
 protected:
@@ -70,7 +50,7 @@ protected:
   int timesRead(const std::string& name) { return kit::state().stats.fileReads[name]; }
 
 private:
-  QuietBackend backend_;
+  kit::QuietBackend backend_;
   std::filesystem::path root_;
 };
 
