@@ -26,7 +26,6 @@ namespace {
 constexpr int Colours = 256;
 constexpr std::uintmax_t PaletteTextLimit = 1u << 20;
 
-[[noreturn]] void refuse(const fs::path& file, const std::string& why) { throw ToolError(file.string() + ": " + why); }
 
 Bytes asBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
@@ -67,16 +66,6 @@ IndexedImage readPicture(const fs::path& file, const std::optional<GamePalette>&
   IndexedImage image = readIndexedPng(file);
   checkColours(file, image, palette);
   return image;
-}
-
-std::string readSmallText(const fs::path& file, std::uintmax_t limit) {
-  std::error_code error;
-  const auto size = fs::file_size(file, error);
-  if (error) refuse(file, "cannot be opened");
-  if (size > limit) refuse(file, "too large for what it should hold");
-  std::ifstream in(file, std::ios::binary);
-  if (!in) refuse(file, "cannot be opened");
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // ---- Tiled ----
@@ -164,7 +153,7 @@ void layerValues(const fs::path& file, const TiledLayer& layer, int index, int f
 }  // namespace
 
 GamePalette readGamePalette(const fs::path& file) {
-  const std::string text = readSmallText(file, PaletteTextLimit);
+  const std::string text = readSmallText(file, PaletteTextLimit, "too large for what it should hold");
   GamePalette palette{};
   std::copy_n(text.begin(), std::min(text.size(), palette.size()), palette.begin());
   return palette;
@@ -214,7 +203,7 @@ Bytes importPicture(const fs::path& png, const std::optional<GamePalette>& palet
 }
 
 Bytes importPalette(const fs::path& gpl) {
-  std::istringstream lines(readSmallText(gpl, PaletteTextLimit));
+  std::istringstream lines(readSmallText(gpl, PaletteTextLimit, "too large for what it should hold"));
   std::string line;
   if (!std::getline(lines, line) || !line.starts_with("GIMP Palette")) refuse(gpl, "not a GIMP palette");
   GamePalette palette{};

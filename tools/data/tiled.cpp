@@ -21,16 +21,9 @@ constexpr std::uintmax_t TextFileLimit = 64u << 20;  // no map or tileset the ed
 constexpr const char* TiledVersion = "1.8.2";
 constexpr const char* FormatVersion = "1.8";
 
-[[noreturn]] void refuse(const fs::path& file, const std::string& why) { throw ToolError(file.string() + ": " + why); }
 
 std::string readText(const fs::path& file) {
-  std::error_code error;
-  const auto size = fs::file_size(file, error);
-  if (error) refuse(file, "cannot be opened");
-  if (size > TextFileLimit) refuse(file, "larger than any map or tileset file Tiled writes");
-  std::ifstream in(file, std::ios::binary);
-  if (!in) refuse(file, "cannot be opened");
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return readSmallText(file, TextFileLimit, "larger than any map or tileset file Tiled writes");
 }
 
 bool isXml(const fs::path& file, const char* extension) { return file.extension() == extension; }

@@ -61,6 +61,18 @@ void window(const Painter& painter, SpriteImage& image, int x0, int y0, int widt
   }
 }
 
+// The top of a side wall, a strip along the tile's left or right edge (none for a middle column).
+void sideWallTops(const Painter& painter, SpriteImage& image, Build build, Column column) {
+  for (int y = 0; y < TileSize; ++y) {
+    for (int across = 0; across < WallStrip; ++across) {
+      if (column == Column::Left) at(image, across, y) = std::uint8_t(wallTop(painter, build, across, y, y, across));
+      if (column == Column::Right)
+        at(image, TileSize - 1 - across, y) =
+            std::uint8_t(wallTop(painter, build, TileSize - 1 - across, y, y, WallStrip - 1 - across));
+    }
+  }
+}
+
 }  // namespace
 
 // The back wall from inside: its top, then its face down to the floor, with the side wall's top running
@@ -75,15 +87,7 @@ SpriteImage Painter::backWall(Build build, Column column, bool withWindow) const
     }
   }
   if (withWindow) window(*this, image, 10, 11, 12, 12, build == Build::Timber ? "wood.1" : "stone.1");
-  for (int y = 0; y < TileSize; ++y) {
-    for (int across = 0; across < WallStrip; ++across) {
-      if (column == Column::Left)
-        at(image, across, y) = std::uint8_t(wallTop(*this, build, across, y, y, across));
-      if (column == Column::Right)
-        at(image, TileSize - 1 - across, y) =
-            std::uint8_t(wallTop(*this, build, TileSize - 1 - across, y, y, WallStrip - 1 - across));
-    }
-  }
+  sideWallTops(*this, image, build, column);
   return image;
 }
 
@@ -96,15 +100,7 @@ SpriteImage Painter::sideWall(Build build, Column column, bool frontRow) const {
         at(image, x, y) = std::uint8_t(wallTop(*this, build, x, y, x, y - (TileSize - WallStrip)));
     }
   }
-  for (int y = 0; y < TileSize; ++y) {
-    for (int across = 0; across < WallStrip; ++across) {
-      if (column == Column::Left)
-        at(image, across, y) = std::uint8_t(wallTop(*this, build, across, y, y, across));
-      if (column == Column::Right)
-        at(image, TileSize - 1 - across, y) =
-            std::uint8_t(wallTop(*this, build, TileSize - 1 - across, y, y, WallStrip - 1 - across));
-    }
-  }
+  sideWallTops(*this, image, build, column);
   return image;
 }
 
