@@ -71,6 +71,14 @@ const std::uint8_t* afterSeparator(const std::uint8_t* p) {
   return p;
 }
 
+// Values that ran together (a list saved with lone line feeds) can make hundreds of digits; a message
+// shows the first of them and says how many there were.
+std::string shortened(std::string_view number) {
+  constexpr std::size_t Shown = 20;
+  if (number.size() <= Shown + 4) return std::string(number);
+  return std::string(number.substr(0, Shown)) + "... (" + std::to_string(number.size()) + " characters)";
+}
+
 }  // namespace
 
 TextNumberReader::TextNumberReader(std::string_view fileName)
@@ -141,7 +149,7 @@ std::int16_t TextNumberReader::convertSlowly(std::size_t textEnd) const {
   const long magnitude = digitsValue(view.substr(from, digitCount), 10, -WordMin);
   const long value = negative ? -magnitude : magnitude;
   if (value < WordMin || value > WordMax) {
-    fail(std::string(view.substr(0, from + digitCount)) + " is outside -32768..32767");
+    fail(shortened(view.substr(0, from + digitCount)) + " is outside -32768..32767");
   }
   return static_cast<std::int16_t>(value);
 }

@@ -115,7 +115,7 @@ std::string escaped(const std::string& text) {
 }
 
 const std::string EndsEarly = R"(value \d+: the file ends before it)";
-const std::string EndsEarlyOrOverflows = R"(value \d+: (-?\d+ is outside -32768\.\.32767|the file ends before it))";
+const std::string EndsEarlyOrOverflows = R"(value \d+: (-?\d+(\.\.\. \(\d+ characters\))? is outside -32768\.\.32767|the file ends before it))";
 
 std::string firstValue(const fs::path& file) {
   const std::string text = readFile(file);

@@ -67,6 +67,7 @@ TEST(TextNumberReader, ErrorsNameTheFileAndTheValue) {
       {"32768", "t.txt: value 1: 32768 is outside -32768..32767"},
       {"99999999999999999999999", "t.txt: value 1: 99999999999999999999999 is outside -32768..32767"},
       {"1\n2\n3\n4\n5\n6", "t.txt: value 1: 123456 is outside -32768..32767"},
+      {std::string(300, '7'), "t.txt: value 1: 77777777777777777777... (300 characters) is outside -32768..32767"},
       {"7,&H10000", "t.txt: value 2: &H10000 is outside &H0..&HFFFF"},
       {"&O200000", "t.txt: value 1: &O200000 is outside &O0..&O177777"},
       {"&200000", "t.txt: value 1: &200000 is outside &O0..&O177777"},
