@@ -14,6 +14,9 @@ missing() {
   done
 }
 
+# Another apt run (an unattended upgrade, a second set-up) holds the lock for a while: wait for it.
+apt_wait=(-o DPkg::Lock::Timeout=600)
+
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
@@ -24,9 +27,9 @@ install_missing() {
   [ ${#need[@]} -eq 0 ] && return 0
   echo "setup: installing ${need[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  if ! as_root apt-get install -y --no-install-recommends "${need[@]}"; then
-    as_root apt-get update -q || true
-    if ! as_root apt-get install -y --no-install-recommends "${need[@]}"; then
+  if ! as_root apt-get "${apt_wait[@]}" install -y --no-install-recommends "${need[@]}"; then
+    as_root apt-get "${apt_wait[@]}" update -q || true
+    if ! as_root apt-get "${apt_wait[@]}" install -y --no-install-recommends "${need[@]}"; then
       if [ "$required" = required ]; then
         echo "setup: could not install ${need[*]}" >&2
         exit 1
@@ -34,7 +37,7 @@ install_missing() {
       # Optional tools one at a time, so one that is unavailable does not keep the others out.
       local p
       for p in "${need[@]}"; do
-        as_root apt-get install -y --no-install-recommends "$p" ||
+        as_root apt-get "${apt_wait[@]}" install -y --no-install-recommends "$p" ||
           echo "setup: $p is not available; the tests that need it will be skipped" >&2
       done
     fi
