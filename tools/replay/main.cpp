@@ -13,6 +13,7 @@
 
 #include "kit/headless/headless_backend.h"
 #include "kit/headless/script.h"
+#include "report/run_report.h"
 #include "shell/shell.h"
 #include "tools/replay/png_file.h"
 #include "tools/replay/report.h"
@@ -76,17 +77,6 @@ fs::path frameFile(const fs::path& frames, int number) {
   char name[16];
   std::snprintf(name, sizeof name, "%05d.png", number);
   return frames / name;
-}
-
-const char* endName(RunEnd end) {
-  switch (end) {
-    case RunEnd::Gesture: return "gesture";
-    case RunEnd::Options: return "options";
-    case RunEnd::CheckFailed: return "check-failed";
-    case RunEnd::Error:
-    case RunEnd::OutOfMemory: return "error";
-  }
-  return "error";
 }
 
 int replay(const Arguments& args) {
