@@ -7,6 +7,8 @@
 
 #include "world/world_state.h"
 
+namespace quillmere {
+
 namespace {
 
 void addField(std::string& json, std::string_view name, std::initializer_list<int> values, bool list) {
@@ -62,3 +64,5 @@ std::string worldJson() {
   addField(json, "savedVideoMode", w.savedVideoMode);
   return json + "}";
 }
+
+}  // namespace quillmere

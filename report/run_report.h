@@ -6,9 +6,13 @@
 
 #include "shell/shell.h"
 
+namespace quillmere {
+
 // gesture, options, error or check-failed.
 const char* endName(RunEnd end);
 
 // The world as the run left it, as one JSON object with its fields in a fixed order; a run that ended
 // before the world was made reports zeros.
 std::string worldJson();
+
+}  // namespace quillmere

@@ -17,6 +17,7 @@ case "${1:-build}" in
     export NODE_PATH
     if [ ! -f "$root/build/wasm/build.ninja" ]; then
       emcmake cmake -S "$root" -B "$root/build/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DQUILLMERE_SDL=OFF -DQUILLMERE_TOOLS=OFF -DQUILLMERE_TESTS=OFF -DQUILLMERE_BENCH=OFF \
         -DQUILLMERE_NATIVE_BUILD="$native" -DQUILLMERE_WEB_OUT="$web_out"
     fi
     jobs=$(nproc)

@@ -24,15 +24,17 @@ EM_JS(void, pageWaitForPlayAgain, (), {
 // The world as JSON text, valid until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* quillmereWorldJson() {
   static std::string json;
-  json = worldJson();
+  json = quillmere::worldJson();
   return json.c_str();
 }
 
+// Each run has a session of its own, kept until the next run so that world() shows how the run ended.
 int main() {
   kit::WebBackend backend;
   for (;;) {
-    const RunResult result = runGame(backend, "/data");
-    pageRunEnded(endName(result.end), result.status, result.message.c_str());
+    quillmere::Session session(backend, "/data");
+    const quillmere::RunResult result = quillmere::runGame(session);
+    pageRunEnded(quillmere::endName(result.end), result.status, result.message.c_str());
     pageWaitForPlayAgain();
   }
 }

@@ -10,6 +10,8 @@
 #include "kit/kit_state.h"
 #include "report/run_report.h"
 
+namespace quillmere {
+
 namespace {
 
 // Cursor file reads by cursor id, from the file names "mouse<id>.mos", in the order of the ids.
@@ -51,3 +53,5 @@ nlohmann::ordered_json makeReport(const RunOutcome& outcome, const kit::Headless
   json["world"] = nlohmann::ordered_json::parse(worldJson());
   return json;
 }
+
+}  // namespace quillmere
