@@ -121,7 +121,11 @@ function buttonsOf(event, ending) {
 canvas.addEventListener('pointerdown', (event) => {
   event.preventDefault();
   canvas.focus();
-  canvas.setPointerCapture(event.pointerId);
+  try {
+    canvas.setPointerCapture(event.pointerId);
+  } catch {
+    // A pointer that is already up cannot be captured; its release is heard on the window anyway.
+  }
   recordPosition(event);
   record(Input.Buttons, buttonsOf(event, false));
 });
