@@ -22,8 +22,10 @@ struct RunResult {
   std::string message;  // the error line, or empty
 };
 
-// A whole run of the game on this backend, with its data files under dataRoot.
-RunResult runGame(kit::Backend& backend, const std::filesystem::path& dataRoot);
+// A whole run of the game on this backend, with its data files under dataRoot. With createdRoot, a data
+// file the game would create (a missing palette or font) is made there, and dataRoot is only read.
+RunResult runGame(kit::Backend& backend, const std::filesystem::path& dataRoot,
+                  const std::filesystem::path& createdRoot = {});
 
 // The map cell the first view starts at.
 inline constexpr int StartViewColumn = 24;

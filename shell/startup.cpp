@@ -128,7 +128,7 @@ void shutDown(RunEnd end) {
 
 void errorExit(const std::string& message) {
   restoreMachine();
-  errorLine = "quillmere: " + message;
+  errorLine = "quillmere: " + kit::printable(message);
   kit::printError(errorLine);
   throw ProgramExit{1, RunEnd::Error};
 }
@@ -143,9 +143,11 @@ void startUp() {
   }
 }
 
-RunResult runGame(kit::Backend& backend, const std::filesystem::path& dataRoot) {
+RunResult runGame(kit::Backend& backend, const std::filesystem::path& dataRoot,
+                  const std::filesystem::path& createdRoot) {
   kit::attach(backend);
   kit::setDataRoot(dataRoot);
+  kit::setCreatedRoot(createdRoot);
   errorLine.clear();
   try {
     try {
