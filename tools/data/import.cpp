@@ -19,6 +19,8 @@
 #include "world/palette_font.h"
 #include "world/sprite_catalogue.h"
 
+namespace quillmere {
+
 namespace fs = std::filesystem;
 using namespace exchange;
 
@@ -355,3 +357,5 @@ int importAll(const fs::path& exportDir, const fs::path& dataDir) {
   batch.commit();
   return int(files.size());
 }
+
+}  // namespace quillmere

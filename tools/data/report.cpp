@@ -7,6 +7,8 @@
 
 #include "kit/kit.h"
 
+namespace quillmere {
+
 namespace {
 
 const char* label(Severity severity) { return severity == Severity::Error ? "error" : "warning"; }
@@ -50,3 +52,5 @@ void Report::print(std::ostream& out) const {
         << " errors, " << tail.warnings << " warnings)  [" << (tail.errors > 0 ? "error" : "warning") << "]\n";
   }
 }
+
+}  // namespace quillmere

@@ -3,6 +3,8 @@
 
 #include "kit/kit.h"
 
+namespace quillmere {
+
 void refuse(const std::filesystem::path& file, const std::string& why) {
   throw ToolError(file.string() + ": " + why);
 }
@@ -18,3 +20,5 @@ std::string readInputFile(const std::filesystem::path& file) {
   if (!read.bytes) refuse(file, "cannot be opened: " + read.problem);
   return std::string(read.bytes->begin(), read.bytes->end());
 }
+
+}  // namespace quillmere

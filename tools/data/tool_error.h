@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace quillmere {
+
 // Deeper nesting than any Tiled file has (JSON values, XML elements) is refused while reading, so that no
 // document can exhaust the stack of a recursive walk later.
 inline constexpr int NestingLimit = 64;
@@ -26,3 +28,5 @@ std::string excerpt(std::string_view text);
 
 // A whole input file: a regular file within the data file limit, else a ToolError with the cause.
 std::string readInputFile(const std::filesystem::path& file);
+
+}  // namespace quillmere

@@ -5,6 +5,8 @@
 
 #include "tools/data/tool_error.h"
 
+namespace quillmere {
+
 namespace {
 
 struct Builder {
@@ -79,3 +81,5 @@ std::unique_ptr<XmlElement> readXmlFile(const std::filesystem::path& file) {
   }
   return std::move(builder.root);
 }
+
+}  // namespace quillmere

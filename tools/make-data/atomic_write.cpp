@@ -11,7 +11,7 @@
 
 #include "tools/make-data/formats.h"
 
-namespace formats {
+namespace quillmere::formats {
 
 namespace fs = std::filesystem;
 
@@ -90,4 +90,4 @@ void writeFile(const fs::path& file, const std::string& text) {
   writeFile(file, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-}  // namespace formats
+}  // namespace quillmere::formats

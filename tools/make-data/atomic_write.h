@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace formats {
+namespace quillmere::formats {
 
 // Files that land together. add() writes each one aside at once; commit() renames them all into place.
 // A batch that is never committed removes what it wrote aside and leaves every target as it was.
@@ -30,4 +30,4 @@ private:
   std::vector<Pending> pending_;
 };
 
-}  // namespace formats
+}  // namespace quillmere::formats

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace formats {
+namespace quillmere::formats {
 
 namespace {
 
@@ -142,4 +142,4 @@ Bytes fontFile(int glyphWidth, int glyphHeight, std::span<const GlyphRows, FontG
   return file;
 }
 
-}  // namespace formats
+}  // namespace quillmere::formats

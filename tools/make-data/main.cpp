@@ -18,6 +18,8 @@
 #include "tools/make-data/world_art.h"
 #include "world/world_state.h"
 
+namespace quillmere {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -141,7 +143,8 @@ void writeDataSet(const fs::path& out, const DataFiles& files) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The command line; main below only enters the namespace.
+int runTool(int argc, char** argv) {
   if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
     std::printf("%s", Usage);
     return 0;
@@ -172,3 +175,7 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace quillmere
+
+int main(int argc, char** argv) { return quillmere::runTool(argc, argv); }
