@@ -1,7 +1,6 @@
 // Start-up: the checks and introduction in text mode, the graphics mode, the data, the first frame;
 // and every way the program ends.
 #include <array>
-#include <new>
 #include <string>
 #include <string_view>
 
@@ -128,7 +127,7 @@ void shutDown(RunEnd end) {
 
 void errorExit(const std::string& message) {
   restoreMachine();
-  errorLine = "quillmere: " + message;
+  errorLine = "quillmere: " + kit::printable(message);
   kit::printError(errorLine);
   throw ProgramExit{1, RunEnd::Error};
 }
