@@ -13,8 +13,7 @@ namespace kit {
 
 namespace {
 
-constexpr double RetracesPerSecond = 60;
-constexpr double MsPerSecond = 1000;
+constexpr double NanosPerMs = 1e6;
 
 // One recorded input: kind, then up to three values.
 enum InputKind : int { MoveTo = 1, MoveBy = 2, Buttons = 3, Key = 4 };
@@ -27,21 +26,16 @@ EM_JS(double, pageNow, (), { return Module.page.now(); });
 // Copies up to capacity recorded inputs into out (InputWords ints each) and returns how many.
 EM_JS(int, pageTakeInput, (int* out, int capacity), { return Module.page.takeInput(out, capacity); });
 
-// Hands the processor to the browser until the page's clock reaches untilMs (or, when wakeOnInput, input
+// Hands the processor to the browser for forMs of the page's clock (or, when wakeOnInput, until input
 // arrives); the page resumes the game only from a timer callback.
-EM_JS(void, pageSleep, (double untilMs, int wakeOnInput), {
-  Asyncify.handleSleep(function(wakeUp) { Module.page.sleep(untilMs, wakeOnInput, wakeUp); });
+EM_JS(void, pageSleep, (double forMs, int wakeOnInput), {
+  Asyncify.handleSleep(function(wakeUp) { Module.page.sleep(forMs, wakeOnInput, wakeUp); });
 });
 
 // The canvas is drawn from these 640 x 480 R, G, B, A bytes at the browser's next frame.
 EM_JS(void, pagePresent, (const void* rgba), { Module.page.present(rgba); });
 
 EM_JS(void, pageLine, (const char* text, int isError), { Module.page.line(UTF8ToString(text), isError); });
-
-// 0xAARRGGBB words as the bytes R, G, B, A.
-void toRgbaBytes(std::array<std::uint32_t, PageBytes>& words) {
-  for (std::uint32_t& v : words) v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
-}
 
 }  // namespace
 
@@ -66,12 +60,12 @@ void WebBackend::pumpInput() {
 
 void WebBackend::waitRetrace() {
   presentIfDue();
-  pageSleep(retraceStartMs(currentRetrace() + 1), 0);
+  sleepToNextRetrace(false);
 }
 
 void WebBackend::idle() {
   if (!takeInput()) {
-    pageSleep(retraceStartMs(currentRetrace() + 1), 1);
+    sleepToNextRetrace(true);
     takeInput();
   }
   presentIfDue();
@@ -79,7 +73,7 @@ void WebBackend::idle() {
 
 void WebBackend::pauseMs(int milliseconds) {
   presentIfDue();
-  pageSleep(pageNow() + std::max(milliseconds, 0), 0);
+  pageSleep(std::max(milliseconds, 0), 0);
 }
 
 void WebBackend::writeLine(std::string_view line) { pageLine(std::string(line).c_str(), 0); }
@@ -93,7 +87,7 @@ bool WebBackend::keyAvailable() {
 void WebBackend::readKey() {
   while (!keyAvailable()) {
     presentIfDue();
-    pageSleep(retraceStartMs(currentRetrace() + 1), 1);
+    sleepToNextRetrace(true);
   }
   --keys_;
 }
@@ -103,12 +97,11 @@ void WebBackend::flushKeys() {
   keys_ = 0;
 }
 
-std::int64_t WebBackend::currentRetrace() {
-  return static_cast<std::int64_t>(std::floor(pageNow() * RetracesPerSecond / MsPerSecond));
-}
+std::int64_t WebBackend::pageNanos() { return static_cast<std::int64_t>(std::llround(pageNow() * NanosPerMs)); }
 
-double WebBackend::retraceStartMs(std::int64_t retrace) {
-  return static_cast<double>(retrace) * MsPerSecond / RetracesPerSecond;
+void WebBackend::sleepToNextRetrace(bool wakeOnInput) {
+  const std::int64_t left = RetraceClock::startOf(retrace_.current() + 1) - retrace_.elapsed();
+  pageSleep(static_cast<double>(std::max<std::int64_t>(left, 0)) / NanosPerMs, wakeOnInput ? 1 : 0);
 }
 
 bool WebBackend::takeInput() {
@@ -156,15 +149,14 @@ void WebBackend::buttonsChanged(int mask) {
 
 void WebBackend::presentIfDue() {
   if (!displayDirty()) return;
-  const std::int64_t retrace = currentRetrace();
+  const std::int64_t retrace = retrace_.current();
   if (retrace == lastPresentRetrace_) return;
   presentNow();
   lastPresentRetrace_ = retrace;
 }
 
 void WebBackend::presentNow() {
-  composeDisplay(*frame_);
-  toRgbaBytes(*frame_);
+  composeDisplay(*frame_, PixelOrder::RgbaBytes);
   pagePresent(frame_->data());
 }
 

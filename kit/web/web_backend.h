@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "kit/backend.h"
+#include "kit/backend_core.h"
 #include "kit/kit_state.h"
-#include "kit/sdl/screen_fit.h"
 
 namespace kit {
 
@@ -38,9 +38,11 @@ public:
   bool consoleInteractive() override { return false; }
 
 private:
-  // The page's clock with the time the tab spent hidden taken out, in milliseconds.
-  static std::int64_t currentRetrace();
-  static double retraceStartMs(std::int64_t retrace);
+  // The page's clock, which stands still while the tab is hidden: the game pauses with it and goes on
+  // from the same moment, so nothing jumps.
+  static std::int64_t pageNanos();
+  // Gives the processor to the browser until the next retrace, or earlier for input when asked.
+  void sleepToNextRetrace(bool wakeOnInput);
 
   // Takes what the page recorded since the last call; true when anything came.
   bool takeInput();
@@ -54,6 +56,7 @@ private:
   int keys_ = 0;  // key presses (and clicks or taps outside the picture) not yet taken
   MotionScaler motionX_;
   MotionScaler motionY_;
+  RetraceClock retrace_{pageNanos};
   std::int64_t lastPresentRetrace_ = -1;
   // What the canvas is given: the composed display as R, G, B, A bytes.
   std::unique_ptr<std::array<std::uint32_t, PageBytes>> frame_ =

@@ -214,7 +214,7 @@ const page = {
     Module.HEAP32.set(inputQueue.splice(0, count * InputWords), address >> 2);
     return count;
   },
-  sleep: (until, wakeOnInput, wakeUp) => waiting.start(until, wakeOnInput, wakeUp),
+  sleep: (forMs, wakeOnInput, wakeUp) => waiting.start(clock.now() + forMs, wakeOnInput, wakeUp),
   present(address) {
     frames.address = address;
     if (!frames.pending) {
