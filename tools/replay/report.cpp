@@ -60,7 +60,8 @@ nlohmann::ordered_json worldFields() {
 
 }  // namespace
 
-nlohmann::ordered_json makeReport(const RunOutcome& outcome, const kit::HeadlessBackend& backend) {
+nlohmann::ordered_json makeReport(const RunOutcome& outcome, const kit::HeadlessBackend& backend,
+                                  int picturesWritten) {
   const kit::KitState& kit = kit::state();
   nlohmann::ordered_json json;
   json["end"] = outcome.end;
@@ -69,6 +70,7 @@ nlohmann::ordered_json makeReport(const RunOutcome& outcome, const kit::Headless
   json["videoMode"] = kit.videoMode;
   json["pointerOn"] = kit.pointer.handlingOn;
   json["framesShown"] = kit.stats.framesShown;
+  json["picturesWritten"] = picturesWritten;
   json["retraces"] = kit.stats.retraces;
   json["virtualMs"] = backend.virtualMs();
   json["cursorFileReads"] = cursorFileReads(kit.stats);
