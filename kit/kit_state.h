@@ -14,10 +14,6 @@ namespace kit {
 
 inline constexpr int PageBytes = ScreenWidth * ScreenHeight;
 
-struct Rect {
-  int x1, y1, x2, y2;  // inclusive corners
-};
-
 struct Pointer {
   bool handlingOn = false;  // between startMouse and stopMouse
   bool visible = false;     // showPointer / hidePointer: a flag, not a count
@@ -35,11 +31,13 @@ struct KitStats {
   int paletteLoads = 0;       // DAC loads, one per setPalette and per fade step
   int defaultCursorSets = 0;  // useDefaultCursor calls
   std::map<std::string, int> fileReads;  // data file name as the game gave it -> times opened
+  std::vector<std::string> createdFiles;  // files made under the created-files root, in order
 };
 
 struct KitState {
   Backend* backend = nullptr;
   std::filesystem::path dataRoot = ".";
+  std::filesystem::path createdRoot;  // empty: missing files are created in the data root
   int videoMode = TextVideoMode;
   bool graphics = false;  // the 640 x 480 mode is on
   std::array<std::array<std::uint8_t, PageBytes>, 2> pages{};

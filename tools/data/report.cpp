@@ -5,6 +5,10 @@
 #include <map>
 #include <ostream>
 
+#include "kit/kit.h"
+
+namespace quillmere {
+
 namespace {
 
 const char* label(Severity severity) { return severity == Severity::Error ? "error" : "warning"; }
@@ -26,7 +30,7 @@ std::string formatProblem(const Problem& problem) {
   if (problem.line > 0) line += ":" + std::to_string(problem.line);
   line += ": ";
   if (!problem.where.empty()) line += problem.where + ": ";
-  return line + problem.what + "  [" + label(problem.severity) + "]";
+  return kit::printable(line + problem.what) + "  [" + label(problem.severity) + "]";
 }
 
 void Report::print(std::ostream& out) const {
@@ -48,3 +52,5 @@ void Report::print(std::ostream& out) const {
         << " errors, " << tail.warnings << " warnings)  [" << (tail.errors > 0 ? "error" : "warning") << "]\n";
   }
 }
+
+}  // namespace quillmere

@@ -3,10 +3,9 @@
 #include "formats.h"
 
 #include <algorithm>
-#include <fstream>
 #include <stdexcept>
 
-namespace formats {
+namespace quillmere::formats {
 
 namespace {
 
@@ -143,15 +142,4 @@ Bytes fontFile(int glyphWidth, int glyphHeight, std::span<const GlyphRows, FontG
   return file;
 }
 
-void writeFile(const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + file.string());
-}
-
-void writeFile(const std::filesystem::path& file, const std::string& text) {
-  writeFile(file, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-}
-
-}  // namespace formats
+}  // namespace quillmere::formats

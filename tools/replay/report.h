@@ -7,6 +7,8 @@
 
 #include "kit/headless/headless_backend.h"
 
+namespace quillmere {
+
 struct RunOutcome {
   std::string end;  // gesture, options, error, check-failed or script-ended
   int status;
@@ -16,3 +18,5 @@ struct RunOutcome {
 // picturesWritten: the pictures of the film (--frames), 0 without one.
 nlohmann::ordered_json makeReport(const RunOutcome& outcome, const kit::HeadlessBackend& backend,
                                   int picturesWritten);
+
+}  // namespace quillmere
