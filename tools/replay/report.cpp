@@ -37,7 +37,8 @@ nlohmann::ordered_json cursorFileReads(const kit::KitStats& stats) {
 
 }  // namespace
 
-nlohmann::ordered_json makeReport(const RunOutcome& outcome, const kit::HeadlessBackend& backend) {
+nlohmann::ordered_json makeReport(const RunOutcome& outcome, const kit::HeadlessBackend& backend,
+                                  int picturesWritten) {
   const kit::KitState& kit = kit::state();
   nlohmann::ordered_json json;
   json["end"] = outcome.end;
@@ -46,6 +47,7 @@ nlohmann::ordered_json makeReport(const RunOutcome& outcome, const kit::Headless
   json["videoMode"] = kit.videoMode;
   json["pointerOn"] = kit.pointer.handlingOn;
   json["framesShown"] = kit.stats.framesShown;
+  json["picturesWritten"] = picturesWritten;
   json["retraces"] = kit.stats.retraces;
   json["virtualMs"] = backend.virtualMs();
   json["cursorFileReads"] = cursorFileReads(kit.stats);
