@@ -14,6 +14,7 @@
 #include "kit/headless/headless_backend.h"
 #include "kit/headless/script.h"
 #include "shell/shell.h"
+#include "tools/make-data/formats.h"
 #include "tools/replay/png_file.h"
 #include "tools/replay/report.h"
 
@@ -25,15 +26,29 @@ namespace {
 
 constexpr int ScriptEndedStatus = 3;
 constexpr int UsageStatus = 2;
+constexpr int TimeLimitStatus = 4;
+// Four virtual hours: far beyond any session a script is written for (the soak plays one), yet a script
+// of endless waits ends in seconds.
+constexpr std::int64_t DefaultMaxVirtualMs = 4 * 3600 * 1000;
+// Five virtual minutes of frames at one a retrace; frames are numbered in five digits.
+constexpr int DefaultMaxFrames = 18000;
+constexpr int FrameNumberLimit = 99999;
+// What the game creates (a missing palette or font) goes here inside --out, never into --data.
+constexpr const char* CreatedFolder = "created";
 
 struct Arguments {
   fs::path data;
   fs::path script;
   fs::path out;
   bool frames = false;
+  std::int64_t maxVirtualMs = DefaultMaxVirtualMs;
+  int maxFrames = DefaultMaxFrames;
   bool noCard = false;
   bool noMouse = false;
 };
+
+// The run showed as many frames as it may write: it ends there, like a run out of time.
+struct FrameLimit {};
 
 // A problem with what the replay was asked to do, not with the game: status 2.
 class UsageError : public std::runtime_error {
@@ -42,10 +57,9 @@ public:
 };
 
 std::string readScriptText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) throw UsageError(path.string() + ": cannot be read");
-  return text;
+  const kit::FileRead read = kit::readRegularFile(path, kit::DataFileLimit);
+  if (!read.bytes) throw UsageError(path.string() + ": cannot be read: " + read.problem);
+  return std::string(read.bytes->begin(), read.bytes->end());
 }
 
 std::vector<kit::ScriptCommand> loadScript(const fs::path& path) {
@@ -57,10 +71,20 @@ std::vector<kit::ScriptCommand> loadScript(const fs::path& path) {
 }
 
 void writeText(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) throw OutputError(path.string() + ": cannot be written");
+  try {
+    formats::writeFile(path, text);
+  } catch (const std::runtime_error& error) {
+    throw OutputError(error.what());
+  }
+}
+
+// At most one frame a retrace is shown; a run that could show more than the cap is refused before it starts.
+void checkFrameCount(const kit::HeadlessBackend& backend, int maxFrames) {
+  const std::int64_t retraces = backend.lastTick() / kit::TicksPerRetrace + 1;
+  if (retraces <= maxFrames) return;
+  throw UsageError("the script may show " + std::to_string(retraces) + " frames, more than --max-frames " +
+                   std::to_string(maxFrames) + "; shorten it, or raise --max-frames (at most " +
+                   std::to_string(FrameNumberLimit) + ")");
 }
 
 // The frames directory holds this run's frames only: frames of an earlier, longer run are removed.
@@ -97,8 +121,11 @@ int replay(const Arguments& args) {
   fs::create_directories(args.out, error);
   if (error || !fs::is_directory(args.out)) throw OutputError(args.out.string() + ": cannot be created");
 
-  kit::HeadlessBackend backend(script, {.card = !args.noCard, .mouse = !args.noMouse});
+  kit::HeadlessBackend backend(script,
+                               {.card = !args.noCard, .mouse = !args.noMouse, .maxVirtualMs = args.maxVirtualMs});
+  if (args.frames) checkFrameCount(backend, args.maxFrames);
   Session session(backend, args.data);
+  kit::setCreatedRoot(args.out / CreatedFolder);
   const fs::path frames = args.out / "frames";
   int frameNumber = 0;
   std::unique_ptr<kit::DisplayImage> frame;
@@ -106,6 +133,7 @@ int replay(const Arguments& args) {
     prepareFrames(frames);
     frame = std::make_unique<kit::DisplayImage>();
     backend.setFrameHook([&] {
+      if (frameNumber == args.maxFrames) throw FrameLimit{};
       kit::composeDisplay(*frame);
       writePng(frameFile(frames, ++frameNumber), *frame);
     });
@@ -117,7 +145,14 @@ int replay(const Arguments& args) {
     outcome = {endName(result.end), result.status, result.message};
   } catch (const kit::ScriptEnded&) {
     outcome = {"script-ended", ScriptEndedStatus, ""};
+  } catch (const kit::VirtualTimeLimit&) {
+    outcome = {"time-limit", TimeLimitStatus,
+               "the run reached --max-virtual-ms " + std::to_string(args.maxVirtualMs) + " without ending"};
+  } catch (const FrameLimit&) {
+    outcome = {"frame-limit", TimeLimitStatus,
+               "the run showed --max-frames " + std::to_string(args.maxFrames) + " frames without ending"};
   }
+  if (!outcome.message.empty() && outcome.end != "error") std::cerr << "quillmere-replay: " << outcome.message << '\n';
   // A run that never opened the display, or ended before it went away, shows what is there now.
   if (!backend.lastKept()) backend.keepLastNow();
   std::cerr << backend.errorText() << std::flush;
@@ -137,8 +172,12 @@ int runTool(int argc, char** argv) {
       "seen into --out: console.txt, last.png, result.json and, with --frames, frames/NNNNN.png.\n"
       "Script: one command a line, '#' starts a comment, times in virtual milliseconds:\n"
       "  key | move X Y | down left|right|middle | up left|right|middle | wait MS\n"
-      "Exit status: the game's own for its ends, 3 when the script ran out first, 2 for a bad command\n"
-      "line, a malformed script or output that cannot be written.",
+      "What the game creates (a missing palette or font) goes into --out/created, never into --data,\n"
+      "and is listed in result.json.\n"
+      "Exit status: the game's own for its ends (0, or 1 for a run-time error or a failed check), 3 when\n"
+      "the script ran out first, 4 when --max-virtual-ms or --max-frames was reached, 2 for a bad command\n"
+      "line, a malformed script, a --frames run longer than --max-frames allows, or output that cannot be\n"
+      "written.",
       "quillmere-replay"};
   Arguments args;
   app.add_option("--data", args.data, "directory holding the game's data files")
@@ -147,23 +186,26 @@ int runTool(int argc, char** argv) {
   app.add_option("--script", args.script, "replay script to play")->required()->check(CLI::ExistingFile);
   app.add_option("--out", args.out, "directory to write into (created if missing)")->required();
   app.add_flag("--frames", args.frames, "also write every shown frame as frames/NNNNN.png");
+  app.add_option("--max-virtual-ms", args.maxVirtualMs, "end the run when its virtual clock reaches this")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  app.add_option("--max-frames", args.maxFrames, "with --frames, the most frames a run may write")
+      ->check(CLI::Range(1, FrameNumberLimit))
+      ->capture_default_str();
   auto* noCard = app.add_flag("--no-card", args.noCard, "run as if no supported display adapter were found");
   app.add_flag("--no-mouse", args.noMouse, "run as if no mouse were found")->excludes(noCard);
   try {
     app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& help) {
-    return app.exit(help);
   } catch (const CLI::ParseError& error) {
-    app.exit(error);
-    return UsageStatus;
+    return app.exit(error) == 0 ? 0 : UsageStatus;  // help asked for, or a usage error
   }
 
   try {
     return replay(args);
   } catch (const UsageError& error) {
-    std::cerr << "quillmere-replay: " << error.what() << '\n';
+    std::cerr << "quillmere-replay: " << kit::printable(error.what()) << '\n';
   } catch (const OutputError& error) {
-    std::cerr << "quillmere-replay: " << error.what() << '\n';
+    std::cerr << "quillmere-replay: " << kit::printable(error.what()) << '\n';
   }
   return UsageStatus;
 }

@@ -75,6 +75,7 @@ nlohmann::ordered_json makeReport(const RunOutcome& outcome, const kit::Headless
   json["virtualMs"] = backend.virtualMs();
   json["cursorFileReads"] = cursorFileReads(kit.stats);
   json["defaultCursorSets"] = kit.stats.defaultCursorSets;
+  json["createdFiles"] = kit.stats.createdFiles;
   json["world"] = worldFields();
   return json;
 }
