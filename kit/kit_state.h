@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kit/kit.h"
+#include "kit/text_screen.h"
 
 namespace kit {
 
@@ -52,6 +53,8 @@ struct KitState {
   std::array<std::uint8_t, PaletteBytes> dac{};  // 6-bit values
   std::array<std::uint8_t, FontBytes> font{};    // the current font
   Pointer pointer;
+  TextScreen text;           // what printLine wrote since the last video mode set
+  bool textCursorOn = true;  // the blink phase the backend last gave
   bool dirty = true;  // the composed display would look different from the last composition
   KitStats stats;
 };
@@ -68,6 +71,11 @@ void pointerButtons(int mask);
 // drawn over it (when handling is on and it is visible), as 0xAARRGGBB; black outside the graphics mode.
 bool displayDirty();
 void composeDisplay(std::span<std::uint32_t, PageBytes> out);
+
+// Backend side, for a backend that shows the text mode in its own picture: the cursor's blink phase at
+// an emulated retrace, and the text screen as 0xAARRGGBB. A change marks the display as composeDisplay's do.
+void blinkTextCursor(std::int64_t retrace);
+void composeTextScreen(std::span<std::uint32_t, PageBytes> out);
 
 // The built-in 8 x 14 font in the FontImage layout, and the default arrow in the CursorImage layout.
 const std::array<std::uint8_t, FontBytes>& builtinFont();
