@@ -13,6 +13,8 @@
 #include "world/sprite_catalogue.h"
 #include "world/world_state.h"
 
+using namespace quillmere;
+
 namespace bench {
 
 namespace {
@@ -77,10 +79,8 @@ void setUpStage() {
   if (!std::filesystem::is_regular_file(dataDir() / MapFileName)) {
     throw RunError(dataDir().string() + ": no demo data here (build quillmere_data or set QUILLMERE_DATA)");
   }
-  kit::attach(backend);
-  kit::setDataRoot(dataDir());
+  static Session session(backend, dataDir());
   kit::setMode640x480();
-  theWorld = std::make_unique<WorldState>();
   auto& w = world();
   loadPalette();
   loadSpriteCatalogue();

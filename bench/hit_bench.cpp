@@ -14,6 +14,8 @@
 #include "view/view.h"
 #include "world/world_state.h"
 
+using namespace quillmere;
+
 namespace bench {
 
 namespace {

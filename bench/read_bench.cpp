@@ -17,6 +17,8 @@
 #include "world/text_number_reader.h"
 #include "world/world_state.h"
 
+using namespace quillmere;
+
 namespace bench {
 
 namespace {

@@ -8,6 +8,8 @@
 #include "world/sprite_catalogue.h"
 #include "world/world_state.h"
 
+using namespace quillmere;
+
 namespace {
 
 void putWord(std::vector<std::uint8_t>& bytes, std::size_t at, int word) {

@@ -6,6 +6,8 @@
 #include "kit/kit_state.h"
 #include "world/cursor_file.h"
 
+using namespace quillmere;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::beginInput();
   fuzz::writeDataFile(cursorFileName(1), {data, size});

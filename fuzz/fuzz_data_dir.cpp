@@ -19,6 +19,8 @@
 #include "kit/headless/script.h"
 #include "kit/kit_state.h"
 
+using namespace quillmere;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -36,7 +38,7 @@ constexpr std::uint16_t RemoveFile = 0xFFFF;
 
 // Walk mode keeps the pointer off the menu bar until its next pass sees the button up, hence the wait
 // before the Stat click.
-constexpr std::string_view Session =
+constexpr std::string_view SessionScript =
     "key\nwait 50\n"
     "move 260 240\ndown left\nwait 150\nup left\nwait 100\n"
     "move 180 470\ndown left\nwait 30\nup left\nwait 700\n"
@@ -100,7 +102,7 @@ void checkWholeSession(const RunResult& result) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const WorkDir work;
-  static const auto session = kit::parseScript(Session);
+  static const auto session = kit::parseScript(SessionScript);
 
   std::set<std::string> touched;
   for (std::size_t at = 0; at + 3 <= size;) {
@@ -118,8 +120,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   fuzz::BriefBackend backend(session, SessionLimitMs);
+  Session runSession(backend, work.dir);
   try {
-    const RunResult result = runGame(backend, work.dir);
+    const RunResult result = runGame(runSession);
     fuzz::checkEnd(result, backend.errorText());
     if (touched.empty()) checkWholeSession(result);
   } catch (const kit::ScriptEnded&) {

@@ -3,6 +3,8 @@
 #include "world/map_file.h"
 #include "world/world_state.h"
 
+using namespace quillmere;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::beginInput();
   fuzz::writeDataFile(MapFileName, {data, size});

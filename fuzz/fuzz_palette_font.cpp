@@ -7,6 +7,8 @@
 #include "world/palette_font.h"
 #include "world/world_state.h"
 
+using namespace quillmere;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::beginInput();
   fuzz::writeDataFile(PaletteFileName, {data, size});

@@ -10,6 +10,8 @@
 #include "fuzz_world.h"
 #include "kit/headless/script.h"
 
+using namespace quillmere;
+
 namespace {
 
 constexpr std::int64_t PlayLimitMs = 1000;
@@ -30,8 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   fuzz::BriefBackend backend(script, PlayLimitMs);
+  Session runSession(backend, fuzz::testWorldDir());
   try {
-    const RunResult result = runGame(backend, fuzz::testWorldDir());
+    const RunResult result = runGame(runSession);
     fuzz::checkEnd(result, backend.errorText());
     if (result.end == RunEnd::Error) {
       std::fprintf(stderr, "a script ended the game on clean data: %s\n", result.message.c_str());

@@ -9,7 +9,9 @@
 
 #include "kit/quiet_backend.h"
 #include "kit/kit.h"
-#include "world/world_state.h"
+#include "world/session.h"
+
+using namespace quillmere;
 
 namespace fuzz {
 
@@ -29,26 +31,27 @@ struct DataRoot {
   }
 };
 
-void attachOnce() {
+Session& attachOnce() {
   static kit::QuietBackend backend;
   static DataRoot root;
-  static bool attached = false;
-  if (attached) return;
-  kit::attach(backend);
-  kit::setDataRoot(root.path);
-  kit::setMode640x480();
-  kit::startMouse();
-  attached = true;
+  static Session session(backend, root.path);
+  static bool started = false;
+  if (!started) {
+    kit::setMode640x480();
+    kit::startMouse();
+    started = true;
+  }
+  return session;
 }
 
 }  // namespace
 
 void beginInput() {
-  attachOnce();
+  Session& session = attachOnce();
   kit::setView(0, 0, kit::ScreenWidth - 1, kit::ScreenHeight - 1);
   kit::restoreDefaultFont();
   kit::useDefaultCursor();
-  theWorld = std::make_unique<WorldState>();
+  if (!session.renewWorld()) std::abort();
 }
 
 void writeDataFile(std::string_view name, std::span<const std::uint8_t> bytes) {

@@ -8,6 +8,8 @@
 #include "kit/kit_state.h"
 #include "tests/support/test_world.h"
 
+using namespace quillmere;
+
 namespace fuzz {
 
 namespace {

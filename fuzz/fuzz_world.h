@@ -10,6 +10,8 @@
 #include "kit/headless/headless_backend.h"
 #include "shell/shell.h"
 
+using namespace quillmere;
+
 namespace fuzz {
 
 // The test world with a wall and a rock beside the hero, a canopy and a roof in the first view, written

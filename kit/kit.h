@@ -26,6 +26,10 @@ inline constexpr int CursorWidth = 16;
 inline constexpr int CursorHeight = 24;
 inline constexpr int CursorTransparent = 255;
 
+struct Rect {
+  int x1, y1, x2, y2;  // inclusive corners
+};
+
 // A PixelBlock in memory: word width - 1, word height - 1 (16-bit little-endian), then the pixels row by
 // row. The span bounds what may be read: a block whose header claims more than the span holds draws nothing.
 using Block = std::span<const std::uint8_t>;

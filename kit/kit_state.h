@@ -15,10 +15,6 @@ namespace kit {
 
 inline constexpr int PageBytes = ScreenWidth * ScreenHeight;
 
-struct Rect {
-  int x1, y1, x2, y2;  // inclusive corners
-};
-
 struct Pointer {
   bool handlingOn = false;  // between startMouse and stopMouse
   bool visible = false;     // showPointer / hidePointer: a flag, not a count

@@ -1,41 +1,21 @@
 // The main loop: the direction cursor, walking, menu-bar clicks and the hidden exit gesture.
 #include "shell/main_loop.h"
 
-#include <array>
-#include <string_view>
-
 #include "kit/kit.h"
 #include "shell/shell.h"
 #include "stat/stat_screen.h"
 #include "view/cursor_zones.h"
+#include "view/menu_bar.h"
 #include "walk/walk_mode.h"
 #include "world/world_state.h"
 
+namespace quillmere {
+
 namespace {
-
-struct MenuButton {
-  std::string_view label;
-  int x;                              // the label's left edge; the button takes x .. x + 39
-  std::int16_t MenuButtons::*flag;    // none for Stat, which opens the stat screen
-};
-
-constexpr std::array<MenuButton, 5> MenuBar{{
-    {"Walk", 5, &MenuButtons::walkSelected},
-    {"Talk", 45, &MenuButtons::talkSelected},
-    {"Get", 85, &MenuButtons::getSelected},
-    {"Use", 125, &MenuButtons::useSelected},
-    {"Stat", 165, nullptr},
-}};
-
-constexpr int ButtonWidth = 40;
-constexpr int LabelY = 465;
-constexpr int MenuBarAbove = 461;  // the bar takes y 462..479
-constexpr int LabelColour = 7;      // a selected button's label is 8 brighter: colour 15
-constexpr int HighlightStep = 8;
 
 bool overMenuBar(int y) { return MenuBarAbove < y && y < kit::ScreenHeight; }
 
-bool onButton(const MenuButton& button, int x) { return button.x - 1 < x && x < button.x + ButtonWidth; }
+bool onButton(const MenuButton& button, int x) { return button.x - 1 < x && x < button.x + MenuButtonWidth; }
 
 void select(std::int16_t MenuButtons::*flag) {
   auto& menu = world().menuButtons;
@@ -52,14 +32,6 @@ bool exitGesture() {
 
 }  // namespace
 
-void drawMenuLabels() {
-  const auto& menu = world().menuButtons;
-  for (const MenuButton& button : MenuBar) {
-    const int flag = button.flag ? menu.*button.flag : 0;
-    kit::drawText(kit::ModeReplace, LabelColour + HighlightStep * flag, 0, button.label, button.x, LabelY);
-  }
-}
-
 void menuBarClick() {
   const int x = world().mouseState.mouseX;
   kit::hidePointer();
@@ -67,8 +39,8 @@ void menuBarClick() {
     if (!onButton(button, x)) continue;
     if (button.flag) {
       select(button.flag);
-    } else {
-      runStatScreen();
+    } else if (runStatScreen() == StatChoice::Options) {
+      shutDown(RunEnd::Options);
     }
   }
   drawMenuLabels();
@@ -94,3 +66,5 @@ void runMainLoop() {
     kit::idle();
   }
 }
+
+}  // namespace quillmere

@@ -1,7 +1,9 @@
-// The main loop and the menu bar along the bottom of the screen.
+// The main loop and the clicks on the menu bar along the bottom of the screen.
 #pragma once
+
+namespace quillmere {
 
 [[noreturn]] void runMainLoop();
 void menuBarClick();
-// The five labels on the draw page; the callers hide the pointer and set the clip rectangle.
-void drawMenuLabels();
+
+}  // namespace quillmere

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <string>
 
-#include "kit/backend.h"
+#include "world/session.h"
+
+namespace quillmere {
 
 // How a run ended.
 enum class RunEnd { Gesture, Options, Error, CheckFailed, OutOfMemory };
@@ -22,17 +24,20 @@ struct RunResult {
   std::string message;  // the error line, or empty
 };
 
-// A whole run of the game on this backend, with its data files under dataRoot.
-RunResult runGame(kit::Backend& backend, const std::filesystem::path& dataRoot);
+// A whole run of the game in this session, on its backend and data root. The kit and the world stay as
+// the run left them until the session goes.
+RunResult runGame(Session& session);
 
 // The map cell the first view starts at.
 inline constexpr int StartViewColumn = 24;
 inline constexpr int StartViewRow = 24;
 
-[[noreturn]] void startUp();
+[[noreturn]] void startUp(Session& session);
 void checkEnvironment();
 [[noreturn]] void stopAfterFailedCheck();
 // stopMouse, the saved video mode back, and the end of the program with status 0.
 [[noreturn]] void shutDown(RunEnd end);
 // A run-time error: the same restoring steps, then its one line on standard error and status 1.
 [[noreturn]] void errorExit(const std::string& message);
+
+}  // namespace quillmere

@@ -14,6 +14,8 @@
 #include "world/sprite_catalogue.h"
 #include "world/world_state.h"
 
+namespace quillmere {
+
 namespace {
 
 constexpr std::array<std::string_view, 19> Introduction{
@@ -60,10 +62,8 @@ void closingPrompt() {
 }
 
 // Step 1: the world, all zero. Running out of memory here comes before the error trap.
-void createWorld() {
-  theWorld.reset();
-  theWorld.reset(new (std::nothrow) WorldState());
-  if (theWorld) return;
+void createWorld(Session& session) {
+  if (session.renewWorld()) return;
   kit::printLine("Not enough memory to start Quillmere");
   closingPrompt();
   throw ProgramExit{1, RunEnd::OutOfMemory};
@@ -133,8 +133,8 @@ void errorExit(const std::string& message) {
   throw ProgramExit{1, RunEnd::Error};
 }
 
-void startUp() {
-  createWorld();
+void startUp(Session& session) {
+  createWorld(session);
   // The error trap: from here on any run-time error ends the program through errorExit.
   try {
     runFromChecks();
@@ -143,13 +143,11 @@ void startUp() {
   }
 }
 
-RunResult runGame(kit::Backend& backend, const std::filesystem::path& dataRoot) {
-  kit::attach(backend);
-  kit::setDataRoot(dataRoot);
+RunResult runGame(Session& session) {
   errorLine.clear();
   try {
     try {
-      startUp();
+      startUp(session);
     } catch (const kit::QuitRequested&) {
       // Closing the window ends the program as the exit gesture does.
       shutDown(RunEnd::Gesture);
@@ -158,3 +156,5 @@ RunResult runGame(kit::Backend& backend, const std::filesystem::path& dataRoot) 
     return {exit.status, exit.end, errorLine};
   }
 }
+
+}  // namespace quillmere

@@ -1,13 +1,15 @@
-// The stat screen: entered and left with fades; "Options" ends the program, the return area goes back.
+// The stat screen: entered and left with fades; the caller hears whether "Options" or the return area was
+// taken.
 #include "stat/stat_screen.h"
 
 #include <array>
 #include <string_view>
 
 #include "kit/kit.h"
-#include "shell/shell.h"
 #include "view/view.h"
 #include "world/world_state.h"
+
+namespace quillmere {
 
 namespace {
 
@@ -51,14 +53,14 @@ void showPage() {
   kit::showPointer();
 }
 
-// Polls until a left-button-alone reading lies in the return area; in the Options area the program ends.
-void waitForReturn() {
+// Polls until a left-button-alone reading lies in the Options or the return area.
+StatChoice waitForChoice() {
   auto& mouse = world().mouseState;
   for (;;) {
     kit::readPointer(mouse.mouseX, mouse.mouseY, mouse.mouseButtons);
     if (mouse.mouseButtons == LeftButtonAlone) {
-      if (OptionsArea.holds(mouse.mouseX, mouse.mouseY)) shutDown(RunEnd::Options);
-      if (ReturnArea.holds(mouse.mouseX, mouse.mouseY)) return;
+      if (OptionsArea.holds(mouse.mouseX, mouse.mouseY)) return StatChoice::Options;
+      if (ReturnArea.holds(mouse.mouseX, mouse.mouseY)) return StatChoice::Return;
     }
     kit::idle();
   }
@@ -77,8 +79,11 @@ void leavePage() {
 
 }  // namespace
 
-void runStatScreen() {
+StatChoice runStatScreen() {
   showPage();
-  waitForReturn();
+  if (waitForChoice() == StatChoice::Options) return StatChoice::Options;
   leavePage();
+  return StatChoice::Return;
 }
+
+}  // namespace quillmere

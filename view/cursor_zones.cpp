@@ -5,6 +5,8 @@
 #include "world/cursor_file.h"
 #include "world/world_state.h"
 
+namespace quillmere {
+
 const PointerZone* zoneAt(int x, int y) {
   for (const PointerZone& zone : PointerZones) {
     if (zone.left < x && x < zone.right && zone.top < y && y < zone.bottom) return &zone;
@@ -28,3 +30,5 @@ const PointerZone* showZoneCursor() {
 }
 
 void updateDirectionCursor() { showZoneCursor(); }
+
+}  // namespace quillmere

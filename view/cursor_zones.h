@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+namespace quillmere {
+
 // A pointer (x, y) lies in a zone when left < x < right and top < y < bottom.
 struct PointerZone {
   std::int16_t cursorId;
@@ -52,3 +54,5 @@ const PointerZone* showZoneCursor();
 // Shows the cursor of the pointer's zone, reading its file only when the zone's cursor is not the one
 // CursorId says is set; outside all zones, the kit's arrow.
 void updateDirectionCursor();
+
+}  // namespace quillmere

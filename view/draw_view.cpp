@@ -1,9 +1,11 @@
 // One frame of the playing screen, composed on the hidden page and shown as a whole after a retrace.
 #include <string>
 
-#include "shell/main_loop.h"
+#include "view/menu_bar.h"
 #include "view/view.h"
 #include "world/world_state.h"
+
+namespace quillmere {
 
 namespace {
 
@@ -108,3 +110,5 @@ void drawView(int frameBase) {
   kit::showPage(0, 0, page);
   w.shownPage = static_cast<std::int16_t>(page);
 }
+
+}  // namespace quillmere

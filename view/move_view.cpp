@@ -2,6 +2,8 @@
 #include "view/view.h"
 #include "world/world_state.h"
 
+namespace quillmere {
+
 namespace {
 
 enum class Axis { Vertical, Horizontal };
@@ -57,3 +59,5 @@ void moveView(int dx, int dy, int frameBase) {
   if (dx != 0) runPass(Axis::Horizontal, dx, frameBase);
   drawView(frameBase);
 }
+
+}  // namespace quillmere

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <span>
 
-#include "kit/kit_state.h"
+#include "kit/kit.h"
+
+namespace quillmere {
 
 inline constexpr int CellSize = 32;
 inline constexpr int ViewColumns = 18;  // grid columns drawn, 0..17
@@ -42,3 +44,5 @@ void moveView(int dx, int dy, int frameBase);
 // map file and the cell.
 int cellTileNumber(int column, int row, int layer);
 std::span<const std::uint8_t> cellTile(int column, int row, int layer);
+
+}  // namespace quillmere

@@ -6,6 +6,8 @@
 #include "view/view.h"
 #include "world/world_state.h"
 
+namespace quillmere {
+
 namespace {
 
 // While walking the pointer cannot leave this rectangle, so the menu bar is out of reach.
@@ -33,3 +35,5 @@ void runWalkMode() {
   kit::setPointerRange(WholeScreen.x1, WholeScreen.y1, WholeScreen.x2, WholeScreen.y2);
   kit::placePointer(mouse.mouseX, mouse.mouseY);
 }
+
+}  // namespace quillmere

@@ -1,4 +1,8 @@
 // Walking: while the left button alone stays down, one step a retrace toward the pointer's zone.
 #pragma once
 
+namespace quillmere {
+
 void runWalkMode();
+
+}  // namespace quillmere

@@ -5,6 +5,8 @@
 #include "world/text_number_reader.h"
 #include "world/world_state.h"
 
+namespace quillmere {
+
 namespace {
 
 constexpr int ByteMax = 255;
@@ -30,3 +32,5 @@ void loadCursor(int cursorId) {
   kit::setCursorImage(image);
   kit::showPointer();
 }
+
+}  // namespace quillmere

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace quillmere {
+
 // "mouse7.mos" for cursor 7 ("mouse-1.mos" for -1).
 std::string cursorFileName(int cursorId);
 
@@ -10,3 +12,5 @@ std::string cursorFileName(int cursorId);
 // the bytes before it stay stored), hands the image to the kit (which keeps its old picture if the hot
 // spot is beyond 15, 23) and shows the pointer.
 void loadCursor(int cursorId);
+
+}  // namespace quillmere

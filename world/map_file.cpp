@@ -6,6 +6,8 @@
 #include "world/text_number_reader.h"
 #include "world/world_state.h"
 
+namespace quillmere {
+
 namespace {
 
 // A cell outside MapGrid fails with the file and the value it came from.
@@ -32,3 +34,5 @@ void loadMap(std::string_view fileName) {
     }
   }
 }
+
+}  // namespace quillmere

@@ -7,6 +7,8 @@
 #include "kit/kit.h"
 #include "world/world_state.h"
 
+namespace quillmere {
+
 namespace {
 
 // The file's first destination.size() bytes; what the file lacks is zero. A missing file is created
@@ -27,3 +29,5 @@ void loadPalette() {
 }
 
 void loadFont() { readLeadingBytes(FontFileName, world().FontImage); }
+
+}  // namespace quillmere

@@ -1,6 +1,8 @@
 // The palette and font files: read once at start-up into PaletteString and FontImage.
 #pragma once
 
+namespace quillmere {
+
 inline constexpr const char* PaletteFileName = "newpal2.pal";
 inline constexpr const char* FontFileName = "highseas.fon";
 
@@ -9,3 +11,5 @@ inline constexpr const char* FontFileName = "highseas.fon";
 void loadPalette();
 // The first 4098 bytes of the font file into FontImage, the same way. The font is not made current.
 void loadFont();
+
+}  // namespace quillmere

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <string>
 
+namespace quillmere {
+
 namespace {
 
 int wordAt(kit::Bytes bytes, int offset) { return bytes[offset] | bytes[offset + 1] << 8; }
@@ -53,3 +55,5 @@ void loadSprite(std::string_view fileName, std::span<std::uint8_t, SpriteSlotByt
   loadRawImage(fileName);
   copyLoadBufferTo(fileName, slot);
 }
+
+}  // namespace quillmere

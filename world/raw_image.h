@@ -8,6 +8,8 @@
 #include "kit/kit.h"
 #include "world/world_state.h"
 
+namespace quillmere {
+
 // marker byte, two ignored words (load segment and offset), then the payloadLength word.
 inline constexpr int RawHeaderBytes = 7;
 inline constexpr int PayloadLengthOffset = 5;
@@ -25,3 +27,5 @@ void copyLoadBufferTo(std::string_view fileName, std::span<std::uint8_t, SpriteS
 
 // loadRawImage, then copyLoadBufferTo.
 void loadSprite(std::string_view fileName, std::span<std::uint8_t, SpriteSlotBytes> slot);
+
+}  // namespace quillmere

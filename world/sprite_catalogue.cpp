@@ -7,6 +7,8 @@
 #include "world/text_number_reader.h"
 #include "world/world_state.h"
 
+namespace quillmere {
+
 namespace {
 
 void readTileList() {
@@ -55,3 +57,5 @@ void loadSpriteCatalogue() {
   readSolidList();
   setSolidFlags();
 }
+
+}  // namespace quillmere

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace quillmere {
+
 inline constexpr const char* TileListFileName = "demo.lis";
 inline constexpr const char* SolidListFileName = "solids.txt";
 
@@ -14,3 +16,5 @@ std::string heroFrameFileName(int frame);
 // Fills TileFileNumbers, TileBank, HeroFrames, SolidByFileNumber and SolidFlags. Any failure is a
 // RunError; a tile file number outside 0..313 fails only after every sprite file has been loaded.
 void loadSpriteCatalogue();
+
+}  // namespace quillmere

@@ -7,6 +7,8 @@
 
 #include "kit/kit.h"
 
+namespace quillmere {
+
 namespace {
 
 constexpr std::uint8_t EndOfFileMark = 26;
@@ -157,3 +159,5 @@ std::int16_t TextNumberReader::convertSlowly(std::size_t textEnd) const {
 void TextNumberReader::fail(const std::string& cause) const {
   throw RunError(fileName_ + ": value " + std::to_string(position_) + ": " + cause);
 }
+
+}  // namespace quillmere

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace quillmere {
+
 // Values are separated by a comma, by blanks, by a comma with blanks around it, or by a carriage return
 // (with the line feed after it). Inside a value, tabs and lone line feeds are ignored, so "1<tab>2" and
 // "1<lf>2" both read 12; NUL bytes are dropped wherever they stand; code 26 ends the file.
@@ -41,3 +43,5 @@ private:
   std::size_t at_ = 0;
   std::size_t position_ = 0;
 };
+
+}  // namespace quillmere

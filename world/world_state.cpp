@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace quillmere {
+
 std::unique_ptr<WorldState> theWorld;
 
 void throwIndexError(const char* array, int index, int last) {
@@ -10,9 +12,13 @@ void throwIndexError(const char* array, int index, int last) {
                  std::to_string(last) + ")");
 }
 
+void throwNoWorld() { throw RunError("the world is used before a session created it"); }
+
 std::int16_t toWord(long value, const std::string& what) {
   if (value < -32768 || value > 32767) {
     throw RunError(what + ": " + std::to_string(value) + " is outside -32768..32767");
   }
   return static_cast<std::int16_t>(value);
 }
+
+}  // namespace quillmere

@@ -12,6 +12,8 @@
 
 #include "kit/kit.h"
 
+namespace quillmere {
+
 // An array's name carried in its type, so that a bounds error can say which array it was.
 template <std::size_t N>
 struct ArrayName {
@@ -135,9 +137,16 @@ struct WorldState {
   WordArray<TileCount, "TileFileNumbers"> TileFileNumbers;
 };
 
-// The one instance, created zero-filled by start-up and alive until the run ends.
+// The one instance, owned by the Session (world/session.h): created zero-filled with it, made anew by
+// start-up, gone with it. world() without one is a RunError.
 extern std::unique_ptr<WorldState> theWorld;
-inline WorldState& world() { return *theWorld; }
+[[noreturn]] void throwNoWorld();
+inline WorldState& world() {
+  if (!theWorld) throwNoWorld();
+  return *theWorld;
+}
 
 // A value that must fit a signed 16-bit word, or the RunError "<what>: <value> is outside -32768..32767".
 std::int16_t toWord(long value, const std::string& what);
+
+}  // namespace quillmere

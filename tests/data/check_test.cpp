@@ -10,6 +10,8 @@
 #include "tools/make-data/formats.h"
 #include "world/world_state.h"
 
+using namespace quillmere;
+
 namespace {
 
 using namespace datatest;

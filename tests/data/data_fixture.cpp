@@ -10,6 +10,8 @@
 
 #include "tools/make-data/formats.h"
 
+using namespace quillmere;
+
 namespace datatest {
 
 TempDir::TempDir() {

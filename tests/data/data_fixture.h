@@ -10,6 +10,8 @@
 #include "tests/support/test_world.h"
 #include "tools/data/report.h"
 
+using namespace quillmere;
+
 namespace datatest {
 
 namespace fs = std::filesystem;

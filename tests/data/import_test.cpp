@@ -16,6 +16,8 @@
 #include "tools/data/tool_error.h"
 #include "tools/make-data/formats.h"
 
+using namespace quillmere;
+
 namespace {
 
 using namespace datatest;

@@ -14,6 +14,8 @@
 #include "tools/make-data/formats.h"
 #include "world/world_state.h"
 
+using namespace quillmere;
+
 namespace {
 
 using namespace datatest;

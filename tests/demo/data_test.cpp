@@ -1,6 +1,7 @@
 // The generated demo data directory, read the way the game reads it: every file present with its size
 // or value count, and the world, hero, cursors, font and status page fit for what the game does with them.
 #include <array>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -11,8 +12,11 @@
 #include "world/cursor_file.h"
 #include "world/map_file.h"
 #include "world/palette_font.h"
+#include "world/session.h"
 #include "world/sprite_catalogue.h"
 #include "world/world_state.h"
+
+using namespace quillmere;
 
 namespace {
 
@@ -53,13 +57,16 @@ class DemoWorld : public kit_test::KitTest {
 protected:
   void SetUp() override {
     KitTest::SetUp();
-    kit::setDataRoot(DataDir);
-    theWorld = std::make_unique<WorldState>();
+    session_ = std::make_unique<Session>(backend, DataDir);
+    kit::setMode640x480();
   }
   void TearDown() override {
-    theWorld.reset();
+    session_.reset();
     KitTest::TearDown();
   }
+
+private:
+  std::unique_ptr<Session> session_;
 };
 
 TEST_F(DemoWorld, PaletteAndFontLoadAndTheFontDrawsEveryPrintableCharacter) {

@@ -11,6 +11,8 @@
 #include "tools/make-data/palette.h"
 #include "world/text_number_reader.h"
 
+using namespace quillmere;
+
 namespace {
 
 using namespace demo_test;

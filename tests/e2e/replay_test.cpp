@@ -23,6 +23,8 @@
 
 #include "tests/support/test_world.h"
 
+using namespace quillmere;
+
 extern char** environ;
 
 namespace {

@@ -10,6 +10,8 @@
 #include "view/view.h"
 #include "world/world_state.h"
 
+using namespace quillmere;
+
 namespace {
 
 using namespace testworld;

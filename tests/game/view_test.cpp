@@ -8,7 +8,10 @@
 #include "tests/support/test_world.h"
 #include "view/cursor_zones.h"
 #include "view/view.h"
+#include "world/session.h"
 #include "world/world_state.h"
+
+using namespace quillmere;
 
 namespace {
 
@@ -30,9 +33,8 @@ void paintSlot(std::span<std::uint8_t, SpriteSlotBytes> slot, Shade shade) {
 class ViewTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    kit::attach(backend);
+    session = std::make_unique<Session>(backend);
     kit::setMode640x480();
-    theWorld = std::make_unique<WorldState>();
     auto& w = world();
     paintSlot(w.TileBank[Ground], [](int, int) { return GroundColour; });
     paintSlot(w.TileBank[Wall], [](int, int) { return WallColour; });
@@ -54,7 +56,7 @@ protected:
     w.viewColumn = StartViewColumn;
     w.viewRow = StartViewRow;
   }
-  void TearDown() override { kit::detach(); }
+  void TearDown() override { session.reset(); }
 
   static int shownPixel(int x, int y) {
     const auto& k = kit::state();
@@ -69,6 +71,7 @@ protected:
   }
 
   kit::HeadlessBackend backend{{}};
+  std::unique_ptr<Session> session;
 };
 
 TEST_F(ViewTest, PagesAlternateAndEachHeroFrameShowsForTwoRedraws) {

@@ -17,6 +17,8 @@
 #include "tests/support/test_world.h"
 #include "world/world_state.h"
 
+using namespace quillmere;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -16,6 +16,8 @@
 #include "view/cursor_zones.h"
 #include "world/world_state.h"
 
+using namespace quillmere;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -11,6 +11,8 @@
 #include "tools/make-data/formats.h"
 #include "world/world_state.h"
 
+using namespace quillmere;
+
 namespace testworld {
 
 namespace {
@@ -137,8 +139,9 @@ void writeText(const std::filesystem::path& file, std::string_view text) {
 Played play(const std::filesystem::path& dataDir, std::string_view script, kit::HeadlessBackend::Options options) {
   Played played;
   played.backend = std::make_unique<kit::HeadlessBackend>(kit::parseScript(script), options);
+  played.session = std::make_unique<Session>(*played.backend, dataDir);
   try {
-    played.result = runGame(*played.backend, dataDir);
+    played.result = runGame(*played.session);
   } catch (const kit::ScriptEnded&) {
     played.scriptEnded = true;
   }

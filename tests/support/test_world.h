@@ -14,6 +14,8 @@
 #include "kit/headless/headless_backend.h"
 #include "shell/shell.h"
 
+using namespace quillmere;
+
 namespace testworld {
 
 // Tile numbers of the test world; each tile number is also its file number.
@@ -69,6 +71,7 @@ void writeText(const std::filesystem::path& file, std::string_view text);
 // its state (pages, DAC, pointer, counts) can be read afterwards.
 struct Played {
   std::unique_ptr<kit::HeadlessBackend> backend;
+  std::unique_ptr<Session> session;  // after the backend, so it goes first
   RunResult result{};
   bool scriptEnded = false;
   std::string console;

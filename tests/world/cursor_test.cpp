@@ -9,6 +9,8 @@
 #include "world/cursor_file.h"
 #include "world_fixture.h"
 
+using namespace quillmere;
+
 namespace {
 
 std::vector<int> cursorValues(int hotX, int hotY) {

@@ -7,6 +7,8 @@
 #include "world/map_file.h"
 #include "world_fixture.h"
 
+using namespace quillmere;
+
 namespace {
 
 int cellValue(int column, int row, int layer) { return layer * 1000 + row * 10 + column; }

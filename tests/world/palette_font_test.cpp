@@ -9,6 +9,8 @@
 #include "world/palette_font.h"
 #include "world_fixture.h"
 
+using namespace quillmere;
+
 namespace {
 
 bool allZero(std::span<const std::uint8_t> bytes) {

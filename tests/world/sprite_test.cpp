@@ -10,6 +10,8 @@
 #include "world/sprite_catalogue.h"
 #include "world_fixture.h"
 
+using namespace quillmere;
+
 namespace {
 
 using ByteVector = std::vector<std::uint8_t>;

@@ -7,6 +7,8 @@
 #include "world/text_number_reader.h"
 #include "world_fixture.h"
 
+using namespace quillmere;
+
 namespace {
 
 TextNumberReader readerOf(const std::string& text) {

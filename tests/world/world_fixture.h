@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +17,10 @@
 #include "kit/quiet_backend.h"
 #include "kit/kit.h"
 #include "kit/kit_state.h"
+#include "world/session.h"
 #include "world/world_state.h"
+
+using namespace quillmere;
 
 class WorldFiles : public ::testing::Test {
 protected:
@@ -24,14 +28,11 @@ protected:
     std::string pattern = (std::filesystem::temp_directory_path() / "quillmere-world-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
-    kit::attach(backend_);
-    kit::setDataRoot(root_);
-    theWorld = std::make_unique<WorldState>();
+    session_ = std::make_unique<Session>(backend_, root_);
   }
 
   void TearDown() override {
-    theWorld.reset();
-    kit::detach();
+    session_.reset();
     std::filesystem::remove_all(root_);
   }
 
@@ -51,6 +52,7 @@ protected:
 
 private:
   kit::QuietBackend backend_;
+  std::unique_ptr<Session> session_;
   std::filesystem::path root_;
 };
 

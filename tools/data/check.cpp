@@ -6,6 +6,8 @@
 #include "tools/data/data_set.h"
 #include "tools/data/tool_error.h"
 
+namespace quillmere {
+
 Report checkDataDir(const std::filesystem::path& dir) {
   std::error_code error;
   if (!std::filesystem::is_directory(dir, error)) throw ToolError(dir.string() + ": not a directory");
@@ -24,3 +26,5 @@ int runCheck(const std::filesystem::path& dir, std::ostream& out, std::ostream& 
           << (warnings == 1 ? " warning" : " warnings") << '\n';
   return errors > 0 ? 1 : 0;
 }
+
+}  // namespace quillmere

@@ -13,6 +13,8 @@
 #include "world/sprite_catalogue.h"
 #include "world/text_number_reader.h"
 
+namespace quillmere {
+
 using exchange::BlockHeaderBytes;
 using exchange::TileSide;
 
@@ -310,16 +312,8 @@ void checkPicture(DataSet& set, Report& report) {
 
 }  // namespace
 
-DataSession::DataSession(const std::filesystem::path& dataDir) : backend_(std::vector<kit::ScriptCommand>{}) {
-  kit::attach(backend_);
-  kit::setDataRoot(dataDir);
-  theWorld = std::make_unique<WorldState>();
-}
-
-DataSession::~DataSession() {
-  theWorld.reset();
-  kit::detach();
-}
+DataSession::DataSession(const std::filesystem::path& dataDir)
+    : backend_(std::vector<kit::ScriptCommand>{}), session_(backend_, dataDir) {}
 
 std::size_t mapValueIndex(int width, int height, int column, int row, int layer) {
   return 2 + (std::size_t(layer) * std::size_t(height) + std::size_t(row)) * std::size_t(width) + std::size_t(column);
@@ -345,3 +339,5 @@ DataSet loadDataSet(Report& report) {
   checkPicture(set, report);
   return set;
 }
+
+}  // namespace quillmere

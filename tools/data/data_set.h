@@ -13,7 +13,10 @@
 #include "tools/data/value_text.h"
 #include "stat/stat_screen.h"
 #include "view/cursor_zones.h"
+#include "world/session.h"
 #include "world/world_state.h"
+
+namespace quillmere {
 
 inline constexpr int CursorCount = int(PointerZones.size());  // a cursor a pointer zone: mouse1.mos .. mouse24.mos
 inline constexpr const char* PictureFileName = StatPictureFileName;
@@ -22,12 +25,10 @@ inline constexpr const char* PictureFileName = StatPictureFileName;
 class DataSession {
 public:
   explicit DataSession(const std::filesystem::path& dataDir);
-  ~DataSession();
-  DataSession(const DataSession&) = delete;
-  DataSession& operator=(const DataSession&) = delete;
 
 private:
   kit::HeadlessBackend backend_;
+  Session session_;
 };
 
 using CursorImage = std::array<std::uint8_t, kit::CursorBytes>;
@@ -57,3 +58,5 @@ DataSet loadDataSet(Report& report);
 std::size_t mapValueIndex(int width, int height, int column, int row, int layer);
 // "value 103 (cell 5, 0, layer 0)" for that value.
 std::string mapValueWhere(int width, int height, std::size_t index);
+
+}  // namespace quillmere

@@ -8,7 +8,7 @@
 #include "kit/kit.h"
 #include "view/view.h"
 
-namespace exchange {
+namespace quillmere::exchange {
 
 inline constexpr int TileSide = CellSize;  // a tile or hero frame fills one map cell
 inline constexpr int BlockHeaderBytes = 4;  // a PixelBlock's width - 1 and height - 1 words
@@ -43,4 +43,4 @@ inline constexpr const char* CursorDir = "cursors";
 // The tile and solid lists are written with this many values to a line, as the data maker writes them.
 inline constexpr int ListValuesPerLine = 10;
 
-}  // namespace exchange
+}  // namespace quillmere::exchange

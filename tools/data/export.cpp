@@ -18,6 +18,8 @@
 #include "world/palette_font.h"
 #include "world/sprite_catalogue.h"
 
+namespace quillmere {
+
 namespace fs = std::filesystem;
 using namespace exchange;
 
@@ -317,3 +319,5 @@ int runExport(const fs::path& dir, const fs::path& out, std::ostream& messages) 
   exportMap(e);
   return e.leftOut ? 1 : 0;
 }
+
+}  // namespace quillmere

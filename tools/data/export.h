@@ -12,6 +12,10 @@
 #include <filesystem>
 #include <iosfwd>
 
+namespace quillmere {
+
 // Writes what can be exported; a part that cannot (a file the game could not load) is named on
 // `messages` and left out. 1 when something was left out, 0 otherwise.
 int runExport(const std::filesystem::path& dir, const std::filesystem::path& out, std::ostream& messages);
+
+}  // namespace quillmere

@@ -18,6 +18,8 @@
 #include "world/palette_font.h"
 #include "world/sprite_catalogue.h"
 
+namespace quillmere {
+
 namespace fs = std::filesystem;
 using namespace exchange;
 
@@ -347,3 +349,5 @@ int importAll(const fs::path& exportDir, const fs::path& dataDir) {
   for (const auto& [name, bytes] : files) formats::writeFile(dataDir / name, bytes);
   return int(files.size());
 }
+
+}  // namespace quillmere

@@ -11,6 +11,8 @@
 
 #include "kit/kit.h"
 
+namespace quillmere {
+
 using Bytes = std::vector<std::uint8_t>;
 using GamePalette = std::array<std::uint8_t, kit::PaletteBytes>;
 
@@ -48,3 +50,5 @@ Bytes importMap(const std::filesystem::path& map);
 // A whole export directory back into a data directory, every file checked before any is written.
 // Returns how many files were written.
 int importAll(const std::filesystem::path& exportDir, const std::filesystem::path& dataDir);
+
+}  // namespace quillmere

@@ -10,6 +10,8 @@
 #include "tools/data/tool_error.h"
 #include "tools/make-data/formats.h"
 
+namespace quillmere {
+
 namespace {
 
 constexpr int CompressionLevel = 6;
@@ -162,3 +164,5 @@ std::vector<Rgb> widenPalette(std::span<const std::uint8_t> palette6) {
   }
   return colours;
 }
+
+}  // namespace quillmere

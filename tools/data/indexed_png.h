@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace quillmere {
+
 using Rgb = std::array<std::uint8_t, 3>;
 
 struct IndexedImage {
@@ -39,3 +41,5 @@ IndexedImage readIndexedPng(const std::filesystem::path& file);
 std::vector<Rgb> widenPalette(std::span<const std::uint8_t> palette6);
 std::uint8_t widen6(std::uint8_t value);
 std::uint8_t narrow8(std::uint8_t value);
+
+}  // namespace quillmere

@@ -11,6 +11,8 @@
 #include "tools/data/tool_error.h"
 #include "tools/make-data/formats.h"
 
+namespace quillmere {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -52,7 +54,8 @@ CLI::App* importKind(CLI::App& import, const char* name, const char* help, Impor
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The command line; main below only enters the namespace.
+int runTool(int argc, char** argv) {
   CLI::App app(Description, "quillmere-data");
   app.require_subcommand(1);
   std::string dir, out;
@@ -113,3 +116,7 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace quillmere
+
+int main(int argc, char** argv) { return quillmere::runTool(argc, argv); }

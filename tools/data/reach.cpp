@@ -15,6 +15,8 @@
 #include "shell/shell.h"
 #include "view/view.h"
 
+namespace quillmere {
+
 namespace {
 
 constexpr int OriginColumns = ViewColumnLast + 1;
@@ -120,3 +122,5 @@ void checkMapCells(const DataSet& set, Report& report) {
     }
   }
 }
+
+}  // namespace quillmere

@@ -7,6 +7,8 @@
 #include "tools/data/data_set.h"
 #include "tools/data/report.h"
 
+namespace quillmere {
+
 struct MapReach {
   std::vector<bool> viewed;    // column + row * 96: drawn by some reachable view
   std::vector<bool> collided;  // column + row * 96: a layer-1 cell the collision tests beside the hero
@@ -18,3 +20,5 @@ MapReach reachOfMap();
 
 // Every cell of the loaded map that is not a tile number where the game would look it up.
 void checkMapCells(const DataSet& set, Report& report);
+
+}  // namespace quillmere

@@ -5,6 +5,8 @@
 #include <map>
 #include <ostream>
 
+namespace quillmere {
+
 namespace {
 
 const char* label(Severity severity) { return severity == Severity::Error ? "error" : "warning"; }
@@ -48,3 +50,5 @@ void Report::print(std::ostream& out) const {
         << " errors, " << tail.warnings << " warnings)  [" << (tail.errors > 0 ? "error" : "warning") << "]\n";
   }
 }
+
+}  // namespace quillmere

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace quillmere {
+
 enum class Severity { Warning, Error };
 
 struct Problem {
@@ -36,3 +38,5 @@ private:
 };
 
 std::string formatProblem(const Problem& problem);
+
+}  // namespace quillmere

@@ -11,6 +11,8 @@
 #include "tools/data/tool_error.h"
 #include "tools/data/xml_tree.h"
 
+namespace quillmere {
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 using nlohmann::ordered_json;
@@ -305,3 +307,5 @@ std::string mapJson(int width, int height, const std::string& tilesetSource, con
   // One line: four layers of up to 9216 gids read badly one to a line.
   return document.dump() + "\n";
 }
+
+}  // namespace quillmere

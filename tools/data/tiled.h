@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace quillmere {
+
 // Custom properties by name, every value as text ("7", "true", "0,1,0").
 using Properties = std::map<std::string, std::string>;
 
@@ -74,3 +76,5 @@ struct LayerDescription {
 };
 std::string mapJson(int width, int height, const std::string& tilesetSource, const Properties& properties,
                     const std::vector<LayerDescription>& layers);
+
+}  // namespace quillmere

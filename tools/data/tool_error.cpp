@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace quillmere {
+
 void refuse(const std::filesystem::path& file, const std::string& why) {
   throw ToolError(file.string() + ": " + why);
 }
@@ -17,3 +19,5 @@ std::string readSmallText(const std::filesystem::path& file, std::uintmax_t limi
   if (!in) refuse(file, "cannot be opened");
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
+
+}  // namespace quillmere

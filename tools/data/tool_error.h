@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace quillmere {
+
 class ToolError : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
@@ -17,3 +19,5 @@ public:
 
 // A whole text file that must not be larger than limit bytes (tooLarge says why not).
 std::string readSmallText(const std::filesystem::path& file, std::uintmax_t limit, const std::string& tooLarge);
+
+}  // namespace quillmere

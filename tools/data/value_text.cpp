@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace quillmere {
+
 namespace {
 
 constexpr std::uint8_t EndOfFileMark = 26;
@@ -146,3 +148,5 @@ void warnAboutTexts(const ValueTexts& texts, const std::vector<std::int16_t>& va
     report.add({file, texts.lineOf(i), where(i), what, Severity::Warning});
   }
 }
+
+}  // namespace quillmere

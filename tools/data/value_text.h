@@ -13,6 +13,8 @@
 
 #include "tools/data/report.h"
 
+namespace quillmere {
+
 class ValueTexts {
 public:
   // The file's bytes as read; cut at code 26 and without NULs, as the reader sees them.
@@ -46,3 +48,5 @@ std::string plainWhere(std::size_t index);
 // Warnings about the texts of values[0..n): joins, empty values, texts that are not whole numbers.
 void warnAboutTexts(const ValueTexts& texts, const std::vector<std::int16_t>& values, const std::string& file,
                     const ValueWhere& where, Report& report);
+
+}  // namespace quillmere

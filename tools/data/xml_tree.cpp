@@ -8,6 +8,8 @@
 
 #include "tools/data/tool_error.h"
 
+namespace quillmere {
+
 namespace {
 
 // Deeper nesting than any Tiled file has is refused, so no document can exhaust the stack later.
@@ -87,3 +89,5 @@ std::unique_ptr<XmlElement> readXmlFile(const std::filesystem::path& file) {
   }
   return std::move(builder.root);
 }
+
+}  // namespace quillmere

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace quillmere {
+
 struct XmlElement {
   std::string name;
   std::map<std::string, std::string> attributes;
@@ -22,3 +24,5 @@ struct XmlElement {
 // The document's root element; a file that cannot be read or is not well-formed XML is a ToolError
 // naming the file and line.
 std::unique_ptr<XmlElement> readXmlFile(const std::filesystem::path& file);
+
+}  // namespace quillmere

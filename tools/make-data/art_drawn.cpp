@@ -5,7 +5,7 @@
 
 #include "tools/make-data/world_art.h"
 
-namespace art {
+namespace quillmere::art {
 
 void sourceError(const std::filesystem::path& file, int line, const std::string& why) {
   throw std::runtime_error(file.string() + ":" + std::to_string(line) + ": " + why);
@@ -86,4 +86,4 @@ std::vector<DrawnSprite> readDrawnSprites(const std::filesystem::path& file, con
   return sprites;
 }
 
-}  // namespace art
+}  // namespace quillmere::art

@@ -5,7 +5,7 @@
 
 #include "tools/make-data/world_art.h"
 
-namespace art {
+namespace quillmere::art {
 namespace {
 
 // One seed for every edge, so that an edge leaving one tile meets its continuation in the next.
@@ -206,4 +206,4 @@ SpriteImage Painter::path(Neighbours paths) const {
   return image;
 }
 
-}  // namespace art
+}  // namespace quillmere::art

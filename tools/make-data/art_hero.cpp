@@ -4,7 +4,7 @@
 
 #include "tools/make-data/world_art.h"
 
-namespace art {
+namespace quillmere::art {
 
 std::array<SpriteImage, HeroFrameCount> makeHero(const Palette& palette,
                                                  const std::filesystem::path& assetsDir) {
@@ -38,4 +38,4 @@ std::array<SpriteImage, HeroFrameCount> makeHero(const Palette& palette,
   return frames;
 }
 
-}  // namespace art
+}  // namespace quillmere::art

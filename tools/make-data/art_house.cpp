@@ -6,7 +6,7 @@
 
 #include "tools/make-data/world_art.h"
 
-namespace art {
+namespace quillmere::art {
 namespace {
 
 using Build = Painter::Build;
@@ -237,4 +237,4 @@ SpriteImage Painter::facade(Build build, Column column, Front front) const {
   return image;
 }
 
-}  // namespace art
+}  // namespace quillmere::art

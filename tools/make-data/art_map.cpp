@@ -9,7 +9,7 @@
 
 #include "tools/make-data/world_art.h"
 
-namespace art {
+namespace quillmere::art {
 namespace {
 
 constexpr int Size = MapSize;
@@ -509,4 +509,4 @@ std::vector<std::int16_t> makeMap(const Painter& painter, TileCatalogue& tiles,
   return MapBuilder(painter, tiles, readLayout(assetsDir / "map" / "world.txt")).build();
 }
 
-}  // namespace art
+}  // namespace quillmere::art

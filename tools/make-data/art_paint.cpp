@@ -5,7 +5,7 @@
 
 #include "tools/make-data/world_art.h"
 
-namespace art {
+namespace quillmere::art {
 
 std::uint32_t hash(int x, int y, int seed) {
   std::uint32_t h =
@@ -229,4 +229,4 @@ SpriteImage Painter::soil() const {
   return image;
 }
 
-}  // namespace art
+}  // namespace quillmere::art

@@ -8,6 +8,8 @@
 
 #include "tools/make-data/world_art.h"
 
+using namespace quillmere;
+
 namespace {
 
 namespace fs = std::filesystem;

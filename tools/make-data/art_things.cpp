@@ -6,7 +6,7 @@
 
 #include "tools/make-data/world_art.h"
 
-namespace art {
+namespace quillmere::art {
 
 SpriteImage Picture::tile(int column, int row) const {
   SpriteImage image{};
@@ -388,4 +388,4 @@ SpriteImage Painter::bridgeRail(bool rightHalf, bool northEnd, bool southEnd) co
   return image;
 }
 
-}  // namespace art
+}  // namespace quillmere::art

@@ -5,6 +5,8 @@
 
 #include "tools/make-data/world_art.h"
 
+namespace quillmere {
+
 namespace art {
 
 TileCatalogue::TileCatalogue() { add("blank", SpriteImage{}, false); }
@@ -57,3 +59,5 @@ WorldArt makeWorldArt(const Palette& palette, const std::filesystem::path& asset
     result.tileFileNumbers[std::size_t(tile)] = std::int16_t(tile < tiles.count() ? tile : 0);
   return result;
 }
+
+}  // namespace quillmere

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace quillmere {
+
 namespace {
 
 constexpr int Square = 16;                                   // the arrow's square, turned whole
@@ -87,3 +89,5 @@ Cursor makeCursor(int id, const Palette& palette) {
   cursor.hotY = tipY + SquareTop;
   return cursor;
 }
+
+}  // namespace quillmere

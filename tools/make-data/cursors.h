@@ -8,6 +8,8 @@
 #include "kit/kit.h"
 #include "tools/make-data/palette.h"
 
+namespace quillmere {
+
 inline constexpr int CursorCount = 24;
 
 struct Cursor {
@@ -19,3 +21,5 @@ struct Cursor {
 // Cursor id = 3 x direction + ring, directions clockwise from north-west (0 NW, 1 N, 2 NE, 3 E, 4 SE, 5 S,
 // 6 SW, 7 W), ring 1..3; ids 1..24.
 Cursor makeCursor(int id, const Palette& palette);
+
+}  // namespace quillmere

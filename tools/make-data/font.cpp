@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace quillmere {
+
 namespace {
 
 class GlyphArt {
@@ -82,3 +84,5 @@ Font loadFont(const std::filesystem::path& file) {
   if (font.glyphWidth == 0) art.fail("no size line");
   return font;
 }
+
+}  // namespace quillmere

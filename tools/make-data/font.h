@@ -6,6 +6,8 @@
 
 #include "tools/make-data/formats.h"
 
+namespace quillmere {
+
 struct Font {
   int glyphWidth = 0;
   int glyphHeight = 0;
@@ -16,3 +18,5 @@ struct Font {
 
 // Throws std::runtime_error naming the file and line of a malformed glyph.
 Font loadFont(const std::filesystem::path& file);
+
+}  // namespace quillmere

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <stdexcept>
 
-namespace formats {
+namespace quillmere::formats {
 
 namespace {
 
@@ -154,4 +154,4 @@ void writeFile(const std::filesystem::path& file, const std::string& text) {
   writeFile(file, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-}  // namespace formats
+}  // namespace quillmere::formats

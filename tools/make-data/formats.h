@@ -12,7 +12,7 @@
 
 #include "kit/kit.h"
 
-namespace formats {
+namespace quillmere::formats {
 
 using Bytes = std::vector<std::uint8_t>;
 using Pixels = std::span<const std::uint8_t>;
@@ -62,4 +62,4 @@ Bytes fontFile(int glyphWidth, int glyphHeight, std::span<const GlyphRows, FontG
 void writeFile(const std::filesystem::path& file, std::span<const std::uint8_t> bytes);
 void writeFile(const std::filesystem::path& file, const std::string& text);
 
-}  // namespace formats
+}  // namespace quillmere::formats

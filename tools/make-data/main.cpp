@@ -14,6 +14,8 @@
 #include "tools/make-data/world_art.h"
 #include "world/world_state.h"
 
+namespace quillmere {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -97,7 +99,8 @@ void prepare(const fs::path& out) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The command line; main below only enters the namespace.
+int runTool(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: quillmere-make-data ASSETS_DIR OUT_DIR\n");
     return 2;
@@ -124,3 +127,7 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace quillmere
+
+int main(int argc, char** argv) { return quillmere::runTool(argc, argv); }

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
+namespace quillmere {
+
 namespace {
 
 [[noreturn]] void badLine(const std::filesystem::path& file, int lineNumber, const std::string& why) {
@@ -80,3 +82,5 @@ int Palette::colour(std::string_view name) const {
   }
   return colour(name.substr(0, dot), shade);
 }
+
+}  // namespace quillmere

@@ -19,6 +19,8 @@
 
 #include "kit/kit.h"
 
+namespace quillmere {
+
 class Palette {
 public:
   static constexpr int Colours = 256;
@@ -49,3 +51,5 @@ private:
   std::array<std::uint8_t, kit::PaletteBytes> dac_{};
   std::vector<Ramp> ramps_;
 };
+
+}  // namespace quillmere

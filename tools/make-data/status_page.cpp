@@ -23,6 +23,8 @@
 
 #include "kit/kit.h"
 
+namespace quillmere {
+
 namespace {
 
 struct Canvas {
@@ -285,3 +287,5 @@ std::vector<std::uint8_t> drawStatusPage(const std::filesystem::path& layout, co
                                          const Font& font) {
   return Layout(layout, palette, font).draw();
 }
+
+}  // namespace quillmere

@@ -9,6 +9,10 @@
 #include "tools/make-data/font.h"
 #include "tools/make-data/palette.h"
 
+namespace quillmere {
+
 // 640 x 480 palette indexes, row by row. A malformed layout line throws std::runtime_error naming it.
 std::vector<std::uint8_t> drawStatusPage(const std::filesystem::path& layout, const Palette& palette,
                                          const Font& font);
+
+}  // namespace quillmere

@@ -12,6 +12,8 @@
 #include "tools/make-data/palette.h"
 #include "world/world_state.h"
 
+namespace quillmere {
+
 struct SpriteImage { std::array<std::uint8_t, 1024> pixels; };  // 32 x 32, row by row, 0 = clear
 struct TileFile { int fileNumber; SpriteImage image; bool solid; };
 struct WorldArt {
@@ -177,3 +179,5 @@ std::vector<std::int16_t> makeMap(const Painter& painter, TileCatalogue& tiles,
                                   const std::filesystem::path& assetsDir);
 
 }  // namespace art
+
+}  // namespace quillmere

@@ -17,6 +17,8 @@
 #include "tools/replay/png_file.h"
 #include "tools/replay/report.h"
 
+namespace quillmere {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -96,6 +98,7 @@ int replay(const Arguments& args) {
   if (error || !fs::is_directory(args.out)) throw OutputError(args.out.string() + ": cannot be created");
 
   kit::HeadlessBackend backend(script, {.card = !args.noCard, .mouse = !args.noMouse});
+  Session session(backend, args.data);
   const fs::path frames = args.out / "frames";
   int frameNumber = 0;
   std::unique_ptr<kit::DisplayImage> frame;
@@ -110,7 +113,7 @@ int replay(const Arguments& args) {
 
   RunOutcome outcome;
   try {
-    const RunResult result = runGame(backend, args.data);
+    const RunResult result = runGame(session);
     outcome = {endName(result.end), result.status, result.message};
   } catch (const kit::ScriptEnded&) {
     outcome = {"script-ended", ScriptEndedStatus, ""};
@@ -127,7 +130,8 @@ int replay(const Arguments& args) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The command line; main below only enters the namespace.
+int runTool(int argc, char** argv) {
   CLI::App app{
       "Plays a replay script through the game on a virtual clock and writes what the player would have\n"
       "seen into --out: console.txt, last.png, result.json and, with --frames, frames/NNNNN.png.\n"
@@ -163,3 +167,7 @@ int main(int argc, char** argv) {
   }
   return UsageStatus;
 }
+
+}  // namespace quillmere
+
+int main(int argc, char** argv) { return quillmere::runTool(argc, argv); }

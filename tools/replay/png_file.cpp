@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <vector>
 
+namespace quillmere {
+
 namespace {
 
 constexpr int CompressionLevel = 1;  // most of a short replay went into compressing its picture
@@ -48,3 +50,5 @@ void writePng(const std::filesystem::path& path, const kit::DisplayImage& image)
   const bool written = writeRows(file, rows.data());
   if (std::fclose(file) != 0 || !written) throw OutputError(path.string() + ": cannot be written");
 }
+
+}  // namespace quillmere

@@ -6,6 +6,8 @@
 
 #include "kit/headless/headless_backend.h"
 
+namespace quillmere {
+
 // An output file that could not be written; the message names it.
 class OutputError : public std::runtime_error {
 public:
@@ -13,3 +15,5 @@ public:
 };
 
 void writePng(const std::filesystem::path& path, const kit::DisplayImage& image);
+
+}  // namespace quillmere

@@ -10,6 +10,8 @@
 #include "kit/kit_state.h"
 #include "world/world_state.h"
 
+namespace quillmere {
+
 namespace {
 
 // Cursor file reads by cursor id, from the file names "mouse<id>.mos", in the order of the ids.
@@ -76,3 +78,5 @@ nlohmann::ordered_json makeReport(const RunOutcome& outcome, const kit::Headless
   json["world"] = worldFields();
   return json;
 }
+
+}  // namespace quillmere

@@ -7,6 +7,8 @@
 
 #include "kit/headless/headless_backend.h"
 
+namespace quillmere {
+
 struct RunOutcome {
   std::string end;  // gesture, options, error, check-failed or script-ended
   int status;
@@ -14,3 +16,5 @@ struct RunOutcome {
 };
 
 nlohmann::ordered_json makeReport(const RunOutcome& outcome, const kit::HeadlessBackend& backend);
+
+}  // namespace quillmere
