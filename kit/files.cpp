@@ -1,13 +1,12 @@
-// Data files: the game's backslash names mapped under the data root, read whole.
+// Data files: the game's backslash names mapped under the data root, read whole. Only regular files within
+// the size limit are read, so a device or a FIFO named as a data file ends as a clear error, never a hang.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <string>
-#include <system_error>
 
 #include "kit/kit_state.h"
 
@@ -18,27 +17,79 @@ namespace {
 // Counts every opening of a data file under the name the game gave it.
 void countRead(std::string_view name) { ++state().stats.fileReads[std::string(name)]; }
 
-std::optional<std::vector<std::uint8_t>> readWhole(const std::filesystem::path& path) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes;
-  std::array<char, 16384> chunk;
-  while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0) {
-    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + in.gcount());
+std::string causeOf(int error) {
+  switch (error) {
+    case ENOENT: return "missing";
+    case EACCES:
+    case EPERM: return "permission denied";
+    case ELOOP: return "a link that leads round in a circle";
+    default: {
+      std::string text = std::strerror(error);
+      if (!text.empty()) text[0] = char(std::tolower(static_cast<unsigned char>(text[0])));
+      return text;
+    }
   }
-  if (in.bad()) return std::nullopt;
-  return bytes;
 }
 
-[[noreturn]] void cannotOpen(std::string_view name) {
-  throw RunError(std::string(name) + ": cannot be opened");
+// A name that is a link to nothing reads as missing to open(); say what it is.
+std::string openFailure(const std::filesystem::path& path, int error) {
+  struct stat link {};
+  if (error == ENOENT && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) return "a dangling link";
+  return causeOf(error);
+}
+
+class Descriptor {
+public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+private:
+  int fd_;
+};
+
+[[noreturn]] void cannotOpen(std::string_view name, const std::string& cause) {
+  throw RunError(std::string(name) + ": cannot be opened: " + cause);
+}
+
+FileRead readDataPath(std::string_view name) {
+  countRead(name);
+  return readRegularFile(hostPath(name), DataFileLimit);
 }
 
 }  // namespace
 
+FileRead readRegularFile(const std::filesystem::path& path, std::uintmax_t limit) {
+  // Non-blocking, so that opening a FIFO returns at once instead of waiting for a writer.
+  const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (fd.get() < 0) return {{}, openFailure(path, errno)};
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return {{}, causeOf(errno)};
+  if (S_ISDIR(info.st_mode)) return {{}, "a folder, not a file"};
+  if (!S_ISREG(info.st_mode)) return {{}, "not a regular file (a device, a FIFO or a socket)"};
+  if (std::uintmax_t(info.st_size) > limit) {
+    return {{}, "larger than " + std::to_string(limit >> 20) + " MiB, far beyond any file it could be"};
+  }
+  std::vector<std::uint8_t> bytes(std::size_t(info.st_size));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return {{}, causeOf(errno)};
+    if (got == 0) break;  // the file shrank while it was read: what is there is the file
+    done += std::size_t(got);
+  }
+  bytes.resize(done);
+  return {std::move(bytes), ""};
+}
+
 void setDataRoot(std::filesystem::path root) { state().dataRoot = std::move(root); }
+
+void setCreatedRoot(std::filesystem::path root) { state().createdRoot = std::move(root); }
 
 std::filesystem::path hostPath(std::string_view name) {
   std::string relative(name);
@@ -49,30 +100,45 @@ std::filesystem::path hostPath(std::string_view name) {
 }
 
 std::vector<std::uint8_t> readDataFile(std::string_view name) {
-  countRead(name);
-  auto bytes = readWhole(hostPath(name));
-  if (!bytes) cannotOpen(name);
-  return std::move(*bytes);
+  FileRead file = readDataPath(name);
+  if (!file.bytes) cannotOpen(name, file.problem);
+  return std::move(*file.bytes);
+}
+
+std::string createProblem(std::string_view name) {
+  const auto path = hostPath(name);
+  const auto folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+  if (::access(folder.c_str(), W_OK | X_OK) == 0) return "";
+  return "missing and cannot be created (" + causeOf(errno) + ")";
 }
 
 std::vector<std::uint8_t> readOrCreateDataFile(std::string_view name) {
   countRead(name);
-  const auto path = hostPath(name);
+  const KitState& kit = state();
+  // With a folder for created files, the data root is only read: a missing file is made there instead.
+  const std::filesystem::path target =
+      kit.createdRoot.empty() ? hostPath(name) : kit.createdRoot / hostPath(name).filename();
+  const bool elsewhere = target != hostPath(name);
+  if (elsewhere) {
+    FileRead existing = readRegularFile(hostPath(name), DataFileLimit);
+    if (existing.bytes) return std::move(*existing.bytes);
+    if (existing.problem != "missing") cannotOpen(name, existing.problem);
+  }
   // Only a file that does not exist is created; an existing one is only ever read.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd >= 0) {
     ::close(fd);
+    if (elsewhere) state().stats.createdFiles.push_back(target.filename().string());
     return {};
   }
-  if (errno != EEXIST) cannotOpen(name);
-  auto bytes = readWhole(path);
-  if (!bytes) cannotOpen(name);
-  return std::move(*bytes);
+  if (errno != EEXIST) cannotOpen(name, "missing and cannot be created (" + causeOf(errno) + ")");
+  FileRead file = readRegularFile(target, DataFileLimit);
+  if (!file.bytes) cannotOpen(name, file.problem);
+  return std::move(*file.bytes);
 }
 
-std::optional<std::vector<std::uint8_t>> tryReadDataFile(std::string_view name) {
-  countRead(name);
-  return readWhole(hostPath(name));
-}
+std::optional<std::vector<std::uint8_t>> tryReadDataFile(std::string_view name) { return readDataPath(name).bytes; }
+
+FileRead probeDataFile(std::string_view name) { return readRegularFile(hostPath(name), DataFileLimit); }
 
 }  // namespace kit

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -92,13 +93,36 @@ bool consoleInteractive();
 void pause(int milliseconds);
 
 // Data files, named as the game names them ("tiles\7.spr") relative to the data root.
+// No file of the data set comes near this size (the largest, the status picture, is a few hundred KiB);
+// anything larger, like anything that is not a regular file, is refused before a byte is read.
+inline constexpr std::uintmax_t DataFileLimit = 64u << 20;
+
+// A whole file, or the cause it could not be read: "missing", "a dangling link", "permission denied",
+// "not a regular file (...)", "larger than ...".
+struct FileRead {
+  std::optional<std::vector<std::uint8_t>> bytes;
+  std::string problem;
+};
+// Any regular file at most `limit` bytes long; never blocks on a FIFO, never reads a device.
+FileRead readRegularFile(const std::filesystem::path& path, std::uintmax_t limit);
+
 void setDataRoot(std::filesystem::path root);
+// Where a missing file the game creates is made instead of the data root (empty: the data root itself).
+void setCreatedRoot(std::filesystem::path root);
 std::filesystem::path hostPath(std::string_view name);
-// The whole file; a file that cannot be opened is a RunError naming it.
+// The whole file; a file that cannot be read is a RunError naming it and the cause.
 std::vector<std::uint8_t> readDataFile(std::string_view name);
 // As readDataFile, but a missing file is created empty and reads as no bytes.
 std::vector<std::uint8_t> readOrCreateDataFile(std::string_view name);
-// The whole file, or nothing when it cannot be opened.
+// The whole file, or nothing when it cannot be read.
 std::optional<std::vector<std::uint8_t>> tryReadDataFile(std::string_view name);
+// The file as readDataFile would find it, without counting a read.
+FileRead probeDataFile(std::string_view name);
+// Why readOrCreateDataFile could not create the missing file in the data root, or empty when it could.
+std::string createProblem(std::string_view name);
+
+// Text for a message: control characters and DEL as \xNN escapes, so that bytes of bad input cannot
+// move the cursor, retitle or clear the terminal the message is printed on.
+std::string printable(std::string_view text);
 
 }  // namespace kit

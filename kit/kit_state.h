@@ -33,11 +33,13 @@ struct KitStats {
   int paletteLoads = 0;       // DAC loads, one per setPalette and per fade step
   int defaultCursorSets = 0;  // useDefaultCursor calls
   std::map<std::string, int> fileReads;  // data file name as the game gave it -> times opened
+  std::vector<std::string> createdFiles;  // files made under the created-files root, in order
 };
 
 struct KitState {
   Backend* backend = nullptr;
   std::filesystem::path dataRoot = ".";
+  std::filesystem::path createdRoot;  // empty: missing files are created in the data root
   int videoMode = TextVideoMode;
   bool graphics = false;  // the 640 x 480 mode is on
   std::array<std::array<std::uint8_t, PageBytes>, 2> pages{};

@@ -128,7 +128,7 @@ void shutDown(RunEnd end) {
 
 void errorExit(const std::string& message) {
   restoreMachine();
-  errorLine = "quillmere: " + message;
+  errorLine = "quillmere: " + kit::printable(message);
   kit::printError(errorLine);
   throw ProgramExit{1, RunEnd::Error};
 }

@@ -44,7 +44,7 @@ const std::vector<Fixture>& fixtures() {
   static const std::vector<Fixture> table{
       {"clean", nullptr, nullptr, StartUp, false, ""},
       {"missing map", nullptr, [](const fs::path& d) { fs::remove(d / "demo.map"); }, StartUp, true,
-       "demo.map: cannot be opened  [error]"},
+       "demo.map: cannot be opened: missing  [error]"},
       {"short tile list", nullptr,
        [](const fs::path& d) {
          auto list = values(d / "demo.lis");

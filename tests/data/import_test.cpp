@@ -116,6 +116,16 @@ TEST_F(Import, RefusesMapsTheGameWouldMisread) {
        "cell (5, 0) holds a flipped or rotated tile"},
       {"a rotated tile", map([](json& m) { m["layers"][2]["data"][96] = 0x10000001u; }),
        "cell (0, 1) holds a flipped or rotated tile"},
+      {"a first gid below 1, shifting every tile", map([](json& m) { m["tilesets"][0]["firstgid"] = 0; }),
+       "the tileset's firstgid is 0; gids start at 1"},
+      {"a layer name that is no text", map([](json& m) { m["layers"][2]["name"] = 7; }), "\"name\" is 7, not text"},
+      {"a gid nested far too deep",
+       map([](json& m) {
+         json deep = 1;
+         for (int i = 0; i < 100; ++i) deep = json::array({deep});
+         m["layers"][0]["data"][0] = deep;
+       }),
+       "values nested more than 64 deep"},
       {"larger than the world", map([](json& m) { m["width"] = 97; }), "a 97 x 96 map; the world holds 1..96 x 1..96"},
       {"an infinite map", map([](json& m) { m["infinite"] = true; }), "an infinite map"},
       {"three tile layers", map([](json& m) { m["layers"].erase(3); }), "3 tile layers; the world has 4"},
@@ -154,7 +164,9 @@ TEST_F(Import, RefusesTilesetsItCannotMapBack) {
       {"no solid list", tileset([](json& t) { json kept; propertiesWithout(t["properties"], "solids", kept); t["properties"] = kept; }),
        "its solids property does not hold 314 whole numbers"},
       {"a tile without its file number", tileset([](json& t) { t["tiles"][3]["properties"].erase(0); }),
-       "tile 3 has no whole-number fileNumber property"},
+       "tile 3 has no fileNumber property of 0..313"},
+      {"a file number the game cannot open", tileset([](json& t) { t["tiles"][3]["properties"][0]["value"] = 400; }),
+       "tile 3 has no fileNumber property of 0..313"},
       {"not 250 tiles", tileset([](json& t) { t["tilecount"] = 249; }), "holds 249 tiles, not the game's 250"},
   });
 }
@@ -226,7 +238,7 @@ TEST_F(Import, TheCommandLineReportsRefusalsAndProblemsByItsStatus) {
 
   const TempDir broken(testworld::TestWorld().write());
   fs::remove(broken.path() / "mouse9.mos");
-  EXPECT_EQ(run("check " + broken.path().string(), status), "mouse9.mos: cannot be opened  [error]\n" +
+  EXPECT_EQ(run("check " + broken.path().string(), status), "mouse9.mos: cannot be opened: missing  [error]\n" +
                                                                 broken.path().string() + ": 1 error, 0 warnings\n");
   EXPECT_EQ(status, 1);
   run("check " + std::string(QUILLMERE_DATA_DIR), status);

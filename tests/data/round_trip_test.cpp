@@ -25,7 +25,7 @@ using namespace testworld;
 int expectSameFiles(const fs::path& original, const fs::path& copy) {
   int compared = 0;
   for (const auto& entry : fs::recursive_directory_iterator(original)) {
-    if (!entry.is_regular_file()) continue;
+    if (!entry.is_regular_file() || entry.path().filename() == formats::MadeListingFile) continue;
     const fs::path relative = fs::relative(entry.path(), original);
     EXPECT_TRUE(readBytes(entry.path()) == readBytes(copy / relative)) << relative;
     ++compared;

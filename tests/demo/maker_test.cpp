@@ -6,6 +6,7 @@
 #include <string>
 
 #include "demo_files.h"
+#include "tools/make-data/formats.h"
 
 namespace {
 
@@ -44,17 +45,27 @@ std::map<std::string, std::vector<std::uint8_t>> treeOf(const fs::path& root) {
   return tree;
 }
 
-TEST(DataMaker, TwoRunsGiveTheSameBytesAsTheBuildsDataAndLeaveNoStaleSprite) {
+TEST(DataMaker, TwoRunsGiveTheSameBytesAsTheBuildsDataAndRemoveOnlyWhatAnEarlierRunMade) {
   const TempDir first, second;
   ASSERT_EQ(makeData(AssetsDir, first.path()).status, 0);
-  std::ofstream(first.path() / "tiles" / "313.spr") << "left from an older art";
+  // An earlier art made a seventeenth hero frame (listed as made); someone keeps notes beside the sprites;
+  // an edited listing names a file outside the folder.
+  const fs::path outside = first.path().parent_path() / (first.path().filename().string() + "-outside.txt");
   std::ofstream(first.path() / "char" / "wizard17.spr") << "left from an older art";
+  std::ofstream(first.path() / formats::MadeListingFile, std::ios::app)
+      << "char/wizard17.spr\n../" << outside.filename().string() << "\n";
+  std::ofstream(first.path() / "tiles" / "notes.txt") << "mine";
+  std::ofstream(outside) << "not the maker's";
   ASSERT_EQ(makeData(AssetsDir, first.path()).status, 0);
   ASSERT_EQ(makeData(AssetsDir, second.path()).status, 0);
-  const auto tree = treeOf(first.path());
+  auto tree = treeOf(first.path());
+  EXPECT_EQ(tree.count("char/wizard17.spr"), 0u);
+  EXPECT_EQ(tree.count("tiles/notes.txt"), 1u);
+  EXPECT_TRUE(fs::exists(outside)) << "a listed name outside the folder is never removed";
+  fs::remove(outside);
+  tree.erase("tiles/notes.txt");
   EXPECT_EQ(tree, treeOf(second.path()));
   EXPECT_EQ(tree, treeOf(DataDir)) << "the build's data is of the current sources";
-  EXPECT_EQ(tree.count("char/wizard17.spr"), 0u);
   if (tree.count("tiles/313.spr")) {
     EXPECT_EQ(tree.at("tiles/313.spr").size(), 7u + 4u + 32u * 32u);
   }

@@ -144,7 +144,7 @@ struct BrokenWorld {
 
 TEST_F(PlayTest, ARunTimeErrorRestoresTheModeAndNamesItsCause) {
   const BrokenWorld cases[] = {
-      {"demo.map", nullptr, "quillmere: demo.map: cannot be opened"},
+      {"demo.map", nullptr, "quillmere: demo.map: cannot be opened: missing"},
       {"demo.map", "2,2,1,1,1,1\r\n", nullptr},
       {"mouse4.mos", "0,0,256\r\n", nullptr},
   };

@@ -163,7 +163,7 @@ std::vector<Fault> faults() {
        "demo\\.map: " + EndsEarly},
       // Tile file numbers and sprite files.
       {"tile file number -3, no such file", [](const DataCopy& d) { d.setValue("demo.lis", 1, "-3"); },
-       escaped("tiles\\-3.spr") + ": cannot be opened"},
+       escaped("tiles\\-3.spr") + ": cannot be opened: missing"},
       {"tile file number -3 with tiles/-3.spr",
        [=](const DataCopy& d) {
          d.setValue("demo.lis", 1, "-3");
@@ -171,12 +171,12 @@ std::vector<Fault> faults() {
        },
        "demo\\.lis: tile 0: file number -3 is outside 0\\.\\.313"},
       {"tile file number 400", [](const DataCopy& d) { d.setValue("demo.lis", 1, "400"); },
-       escaped("tiles\\400.spr") + ": cannot be opened"},
-      {"a missing tile file", [=](const DataCopy& d) { d.remove(tile); }, tileName + ": cannot be opened"},
+       escaped("tiles\\400.spr") + ": cannot be opened: missing"},
+      {"a missing tile file", [=](const DataCopy& d) { d.remove(tile); }, tileName + ": cannot be opened: missing"},
       {"a missing hero file", [](const DataCopy& d) { d.remove("char/wizard7.spr"); },
-       escaped("char\\wizard7.spr") + ": cannot be opened"},
+       escaped("char\\wizard7.spr") + ": cannot be opened: missing"},
       {"the hero directory missing", [](const DataCopy& d) { d.remove("char"); },
-       escaped("char\\wizard1.spr") + ": cannot be opened"},
+       escaped("char\\wizard1.spr") + ": cannot be opened: missing"},
       {"a payload longer than its file", [=](const DataCopy& d) { d.setWord(tile, 5, 2000); },
        tileName + ": the payload of 2000 bytes ends after \\d+"},
       {"a payload larger than the load buffer",
@@ -200,7 +200,7 @@ std::vector<Fault> faults() {
        [](const DataCopy& d) { d.setMapCell(33, 31, 1, "-1"); }, outsideTiles(33, 31, 1, "-1")},
       {"ground tile 250 where the view never reaches", [](const DataCopy& d) { d.setMapCell(95, 95, 0, "250"); },
        ""},
-      {"demo.map missing", [](const DataCopy& d) { d.remove("demo.map"); }, "demo\\.map: cannot be opened"},
+      {"demo.map missing", [](const DataCopy& d) { d.remove("demo.map"); }, "demo\\.map: cannot be opened: missing"},
       // Cursor values.
       {"cursor value 256", [](const DataCopy& d) { d.setValue(WalkCursor, 3, "256"); },
        "mouse22\\.mos: value 3: 256 is outside 0\\.\\.255"},

@@ -72,7 +72,7 @@ TEST_F(WorldFiles, ValueOutsideAByteFailsThere) {
   const auto values = cursorValues(1, 1);
   write(cursorFileName(-4), joined(std::vector<int>(values.begin(), values.end() - 1), ","));
   EXPECT_EQ(failure([] { loadCursor(-4); }), "mouse-4.mos: value 386: the file ends before it");
-  EXPECT_EQ(failure([] { loadCursor(24); }), "mouse24.mos: cannot be opened");
+  EXPECT_EQ(failure([] { loadCursor(24); }), "mouse24.mos: cannot be opened: missing");
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ TEST_F(WorldFiles, MapFailuresKeepTheCellsReadBefore) {
     EXPECT_EQ(failure([] { loadMap(MapFileName); }), c.message);
     EXPECT_NE(world().MapGrid(0, 0, 0), -1);
   }
-  EXPECT_EQ(failure([] { loadMap("absent.map"); }), "absent.map: cannot be opened");
+  EXPECT_EQ(failure([] { loadMap("absent.map"); }), "absent.map: cannot be opened: missing");
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST_F(WorldFiles, BadSpriteFilesAreErrorsNamingTheFile) {
     write("bad.spr", c.file);
     EXPECT_EQ(failure([] { loadSprite("bad.spr", world().TileBank[5]); }), c.message);
   }
-  EXPECT_EQ(failure([] { loadSprite("tiles\\404.spr", world().TileBank[5]); }), "tiles\\404.spr: cannot be opened");
+  EXPECT_EQ(failure([] { loadSprite("tiles\\404.spr", world().TileBank[5]); }), "tiles\\404.spr: cannot be opened: missing");
 }
 
 // A catalogue of five tile files (colour = file number + 1) named over and over by the tile list.
@@ -168,7 +168,7 @@ TEST_F(Catalogue, ShortListsAndMissingFilesAreErrors) {
   tileList.push_back(9);
   solids.resize(313);
   writeLists();
-  EXPECT_EQ(failure(loadSpriteCatalogue), "tiles\\9.spr: cannot be opened");
+  EXPECT_EQ(failure(loadSpriteCatalogue), "tiles\\9.spr: cannot be opened: missing");
   EXPECT_EQ(world().TileBank[8][4], 4);  // tables filled before the failure stay filled
 
   tileList.back() = 4;

@@ -114,7 +114,7 @@ TEST_F(WorldFiles, ReaderOpensItsFileThroughTheKit) {
   EXPECT_EQ(reader.next(), 3);
   EXPECT_EQ(reader.next(), 4);
   EXPECT_EQ(timesRead("list.txt"), 1);
-  EXPECT_EQ(failure([] { TextNumberReader("absent.txt"); }), "absent.txt: cannot be opened");
+  EXPECT_EQ(failure([] { TextNumberReader("absent.txt"); }), "absent.txt: cannot be opened: missing");
 }
 
 }  // namespace

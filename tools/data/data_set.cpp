@@ -38,11 +38,14 @@ struct TextValues {
   ValueTexts texts{std::vector<std::uint8_t>{}};
 };
 
+// Why the game could not open the file, as it would say it.
+std::string unreadable(const std::string& file) { return "cannot be opened: " + kit::probeDataFile(file).problem; }
+
 std::optional<TextValues> readTextValues(const std::string& file, std::size_t count, const ValueWhere& where,
                                          Report& report) {
   auto bytes = kit::tryReadDataFile(file);
   if (!bytes) {
-    report.error(file, "cannot be opened");
+    report.error(file, unreadable(file));
     return std::nullopt;
   }
   TextValues result;
@@ -68,16 +71,19 @@ std::optional<TextValues> readTextValues(const std::string& file, std::size_t co
 // The palette and the font: a missing file is created empty by the game and reads as zeros.
 std::optional<std::vector<std::uint8_t>> readBinaryStart(const char* file, std::size_t size, const char* missing,
                                                          Report& report) {
-  auto bytes = kit::tryReadDataFile(file);
-  if (!bytes) {
-    std::error_code error;
-    if (std::filesystem::exists(kit::hostPath(file), error)) {
-      report.error(file, "cannot be read");
+  const kit::FileRead read = kit::probeDataFile(file);
+  if (!read.bytes) {
+    const std::string cannotCreate = read.problem == "missing" ? kit::createProblem(file) : "";
+    if (read.problem != "missing") {
+      report.error(file, "cannot be opened: " + read.problem);
+    } else if (!cannotCreate.empty()) {
+      report.error(file, "cannot be opened: " + cannotCreate);
     } else {
       report.warning(file, std::string("missing: the game creates it empty, so ") + missing);
     }
     return std::nullopt;
   }
+  auto bytes = read.bytes;
   if (bytes->size() < size) {
     report.warning(file, std::to_string(bytes->size()) + " bytes, not " + std::to_string(size) +
                              ": the game reads zeros for the rest");
@@ -149,7 +155,7 @@ bool loadSpriteFile(const std::string& file, std::span<std::uint8_t, SpriteSlotB
   if (firstTime) known->second = kit::tryReadDataFile(file);
   const auto& bytes = known->second;
   if (!bytes) {
-    if (firstTime) report.error(file, "cannot be opened");
+    if (firstTime) report.error(file, unreadable(file));
     return false;
   }
   try {
@@ -202,7 +208,7 @@ void loadMapFile(DataSet& set, Report& report) {
   const std::string file = MapFileName;
   auto bytes = kit::tryReadDataFile(file);
   if (!bytes) {
-    report.error(file, "cannot be opened");
+    report.error(file, unreadable(file));
     return;
   }
   ValueTexts texts(*bytes);
@@ -288,12 +294,11 @@ void loadCursorFile(DataSet& set, int id, Report& report) {
 }
 
 void checkPicture(DataSet& set, Report& report) {
-  const auto bytes = kit::tryReadDataFile(PictureFileName);
+  const kit::FileRead read = kit::probeDataFile(PictureFileName);
+  const auto& bytes = read.bytes;
   const std::string effect = ": the stat screen shows the world view behind its texts";
-  if (!bytes) {
-    std::error_code error;
-    const bool exists = std::filesystem::exists(kit::hostPath(PictureFileName), error);
-    report.warning(PictureFileName, (exists ? "cannot be read" : "missing") + effect);
+  if (!read.bytes) {
+    report.warning(PictureFileName, (read.problem == "missing" ? "missing" : "cannot be read: " + read.problem) + effect);
     return;
   }
   if (kit::drawPcxFile(kit::ModeReplace, 0, 0, PictureFileName) == 0) {

@@ -14,6 +14,7 @@
 #include "tools/data/indexed_png.h"
 #include "tools/data/tiled.h"
 #include "tools/data/tool_error.h"
+#include "tools/make-data/atomic_write.h"
 #include "tools/make-data/formats.h"
 #include "world/palette_font.h"
 #include "world/sprite_catalogue.h"
@@ -26,7 +27,6 @@ using namespace exchange;
 namespace {
 
 constexpr int Colours = 256;
-constexpr std::uintmax_t PaletteTextLimit = 1u << 20;
 
 
 Bytes asBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
@@ -116,7 +116,7 @@ std::map<std::pair<int, int>, int> keptCells(const fs::path& file, const TiledLa
                                     : std::nullopt;
     const auto value = equals != std::string::npos ? wholeNumber(item.substr(equals + 1), -32768, 32767) : std::nullopt;
     if (!column || !row || !value) {
-      refuse(file, "layer \"" + layer.name + "\": \"" + item + "\" in its cellValues is not column,row=value");
+      refuse(file, "layer \"" + layer.name + "\": \"" + excerpt(item) + "\" in its cellValues is not column,row=value");
     }
     cells[{*column, *row}] = *value;
   }
@@ -155,7 +155,7 @@ void layerValues(const fs::path& file, const TiledLayer& layer, int index, int f
 }  // namespace
 
 GamePalette readGamePalette(const fs::path& file) {
-  const std::string text = readSmallText(file, PaletteTextLimit, "too large for what it should hold");
+  const std::string text = readInputFile(file);
   GamePalette palette{};
   std::copy_n(text.begin(), std::min(text.size(), palette.size()), palette.begin());
   return palette;
@@ -205,7 +205,7 @@ Bytes importPicture(const fs::path& png, const std::optional<GamePalette>& palet
 }
 
 Bytes importPalette(const fs::path& gpl) {
-  std::istringstream lines(readSmallText(gpl, PaletteTextLimit, "too large for what it should hold"));
+  std::istringstream lines(readInputFile(gpl));
   std::string line;
   if (!std::getline(lines, line) || !line.starts_with("GIMP Palette")) refuse(gpl, "not a GIMP palette");
   GamePalette palette{};
@@ -271,11 +271,12 @@ TileLists importTileset(const fs::path& file) {
   for (int t = 0; t < TileCount; ++t) {
     const auto tile = tileset.tileProperties.find(t);
     const std::string* number = tile == tileset.tileProperties.end() ? nullptr : property(tile->second, FileNumberProperty);
-    const auto fileNumber = number ? wholeNumber(*number, -32768, 32767) : std::nullopt;
-    if (!fileNumber) refuse(file, "tile " + std::to_string(t) + " has no whole-number fileNumber property");
+    // The game opens tiles\<fileNumber>.spr and looks the number up in the solid list: 0..313 only.
+    const auto fileNumber = number ? wholeNumber(*number, 0, TileFileCount - 1) : std::nullopt;
+    if (!fileNumber) refuse(file, "tile " + std::to_string(t) + " has no fileNumber property of 0..313");
     fileNumbers[std::size_t(t)] = *fileNumber;
     const std::string* solid = property(tile->second, SolidProperty);
-    if (solid == nullptr || *fileNumber < 0 || *fileNumber >= TileFileCount) continue;
+    if (solid == nullptr) continue;
     if (*solid != "true" && *solid != "false") refuse(file, "tile " + std::to_string(t) + ": solid is not true or false");
     const bool wanted = *solid == "true";
     const auto [earlier, first] = solidWish.try_emplace(*fileNumber, t, wanted);
@@ -296,6 +297,10 @@ Bytes importMap(const fs::path& file) {
     refuse(file, "uses " + std::to_string(map.tilesets.size()) + " tilesets; the world has one, " + TilesetFile);
   }
   checkOurTileset(file, map.tilesets.front());
+  // Gid 0 is an empty cell, so a tileset's first gid is 1 or more; anything less would shift every tile.
+  if (map.tilesets.front().firstGid < 1) {
+    refuse(file, "the tileset's firstgid is " + std::to_string(map.tilesets.front().firstGid) + "; gids start at 1");
+  }
   if (map.width < 1 || map.height < 1 || map.width > MapSize || map.height > MapSize) {
     refuse(file, "a " + std::to_string(map.width) + " x " + std::to_string(map.height) +
                      " map; the world holds 1..96 x 1..96 cells");
@@ -346,7 +351,10 @@ int importAll(const fs::path& exportDir, const fs::path& dataDir) {
     fs::create_directories(dataDir / sub, error);
     if (error) throw ToolError((dataDir / sub).string() + ": cannot be made: " + error.message());
   }
-  for (const auto& [name, bytes] : files) formats::writeFile(dataDir / name, bytes);
+  // All or nothing: every file is written aside before any replaces what the data directory holds.
+  formats::FileBatch batch;
+  for (const auto& [name, bytes] : files) batch.add(dataDir / name, bytes);
+  batch.commit();
   return int(files.size());
 }
 

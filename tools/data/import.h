@@ -47,8 +47,8 @@ TileLists importTileset(const std::filesystem::path& tileset);
 // A Tiled map (.tmj, or Tiled's .tmx) over that tileset to a map file (demo.map).
 Bytes importMap(const std::filesystem::path& map);
 
-// A whole export directory back into a data directory, every file checked before any is written.
-// Returns how many files were written.
+// A whole export directory back into a data directory: every file is checked and written aside before
+// any lands, so a failure leaves the data directory as it was. Returns how many files were written.
 int importAll(const std::filesystem::path& exportDir, const std::filesystem::path& dataDir);
 
 }  // namespace quillmere

@@ -4,7 +4,10 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "tools/data/tool_error.h"
@@ -128,15 +131,22 @@ void writeIndexedPng(const std::filesystem::path& path, const IndexedImage& imag
     note.text_length = text.size();
     notes.push_back(note);
   }
-  File file(std::fopen(path.c_str(), "wb"));
-  if (!file) throw ToolError(path.string() + ": cannot be written");
-  const bool written = writeRows(file.get(), image, rows.data(), colours.data(), notes.data(), int(notes.size()));
-  if (std::fclose(file.release()) != 0 || !written) throw ToolError(path.string() + ": cannot be written");
+  // Encoded in memory, then written aside and renamed into place like every file the tools write.
+  char* encoded = nullptr;
+  std::size_t size = 0;
+  std::FILE* stream = open_memstream(&encoded, &size);
+  if (stream == nullptr) throw ToolError(path.string() + ": cannot be written: out of memory");
+  const bool written = writeRows(stream, image, rows.data(), colours.data(), notes.data(), int(notes.size()));
+  const bool closed = std::fclose(stream) == 0;
+  const std::unique_ptr<char, decltype(&std::free)> owned(encoded, std::free);
+  if (!written || !closed) throw ToolError(path.string() + ": cannot be written");
+  formats::writeFile(path, std::span(reinterpret_cast<const std::uint8_t*>(encoded), size));
 }
 
 IndexedImage readIndexedPng(const std::filesystem::path& path) {
-  File file(std::fopen(path.c_str(), "rb"));
-  if (!file) throw ToolError(path.string() + ": cannot be opened");
+  const std::string bytes = readInputFile(path);
+  File file(fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb"));
+  if (!file) throw ToolError(path.string() + ": cannot be opened: " + std::strerror(errno));
   ReadBuffers read;
   if (!readRows(file.get(), read)) {
     throw ToolError(path.string() + ": not a PNG file that can be read (" + read.error + "); pictures are read up to " +

@@ -9,6 +9,7 @@
 #include "tools/data/export.h"
 #include "tools/data/import.h"
 #include "tools/data/tool_error.h"
+#include "tools/make-data/atomic_write.h"
 #include "tools/make-data/formats.h"
 
 namespace quillmere {
@@ -29,7 +30,12 @@ constexpr const char* Description =
     "      tileset IN.tsj|IN.tsx DIR    (writes DIR/demo.lis and DIR/solids.txt)\n"
     "      all EXPORT_DIR DATA_DIR      (every file export wrote)\n"
     "  Pictures must be indexed PNGs; their indices are the game's colours. A font sheet's set bits are\n"
-    "  colours 1 and 3. Maps must use the tileset export made, without flipped tiles, at most 96 x 96.";
+    "  colours 1 and 3. Maps must use the tileset export made, without flipped tiles, at most 96 x 96.\n"
+    "  Every file is written aside and renamed into place, so a failed write leaves the old file whole.\n"
+    "Exit status: 0 done (check: no errors), 1 check found errors or the input or output was refused,\n"
+    "2 a bad command line.";
+
+constexpr int UsageStatus = 2;
 
 void write(const fs::path& file, const Bytes& bytes) { formats::writeFile(file, bytes); }
 
@@ -87,7 +93,11 @@ int runTool(int argc, char** argv) {
   cursor->add_option("--hot", options.hot, "the hot spot X Y (otherwise the picture's own note)")->expected(2);
   font->add_option("--glyph", options.glyph, "the glyph width and height W H (otherwise the sheet's note)")->expected(2);
 
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    return app.exit(error) == 0 ? 0 : UsageStatus;  // help asked for, or a usage error
+  }
   try {
     if (check->parsed()) return runCheck(dir, std::cout, std::cerr);
     if (exportCommand->parsed()) return runExport(dir, out, std::cerr);
@@ -105,13 +115,18 @@ int runTool(int argc, char** argv) {
     if (tileset->parsed()) {
       const TileLists lists = importTileset(options.in);
       fs::create_directories(options.out);
-      write(fs::path(options.out) / "demo.lis", lists.tileList);
-      write(fs::path(options.out) / "solids.txt", lists.solidList);
+      formats::FileBatch both;
+      both.add(fs::path(options.out) / "demo.lis", lists.tileList);
+      both.add(fs::path(options.out) / "solids.txt", lists.solidList);
+      both.commit();
     }
     if (map->parsed()) write(options.out, importMap(options.in));
-    if (all->parsed()) std::cerr << "import: " << importAll(options.in, options.out) << " files written\n";
+    if (all->parsed()) {
+      const int written = importAll(options.in, options.out);
+      std::cerr << "import: " << written << " files written\n";
+    }
   } catch (const std::exception& error) {
-    std::cerr << "quillmere-data: " << error.what() << '\n';
+    std::cerr << "quillmere-data: " << kit::printable(error.what()) << '\n';
     return 1;
   }
   return 0;

@@ -5,6 +5,8 @@
 #include <map>
 #include <ostream>
 
+#include "kit/kit.h"
+
 namespace quillmere {
 
 namespace {
@@ -28,7 +30,7 @@ std::string formatProblem(const Problem& problem) {
   if (problem.line > 0) line += ":" + std::to_string(problem.line);
   line += ": ";
   if (!problem.where.empty()) line += problem.where + ": ";
-  return line + problem.what + "  [" + label(problem.severity) + "]";
+  return kit::printable(line + problem.what) + "  [" + label(problem.severity) + "]";
 }
 
 void Report::print(std::ostream& out) const {

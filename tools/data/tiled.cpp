@@ -19,25 +19,46 @@ using nlohmann::ordered_json;
 
 namespace {
 
-constexpr std::uintmax_t TextFileLimit = 64u << 20;  // no map or tileset the editor writes comes near
 constexpr const char* TiledVersion = "1.8.2";
 constexpr const char* FormatVersion = "1.8";
 
-
-std::string readText(const fs::path& file) {
-  return readSmallText(file, TextFileLimit, "larger than any map or tileset file Tiled writes");
-}
 
 bool isXml(const fs::path& file, const char* extension) { return file.extension() == extension; }
 
 // ---- JSON ----
 
+// The library's message without its "[json.exception.type_error.302] " tag.
+std::string plainMessage(const json::exception& error) {
+  const std::string_view text = error.what();
+  const std::size_t tagEnd = text.starts_with('[') ? text.find("] ") : std::string_view::npos;
+  return excerpt(tagEnd == std::string_view::npos ? text : text.substr(tagEnd + 2));
+}
+
 json readJson(const fs::path& file) {
+  const std::string text = readInputFile(file);
+  const json::parser_callback_t nesting = [&file](int depth, json::parse_event_t, json&) {
+    if (depth > NestingLimit) refuse(file, "values nested more than " + std::to_string(NestingLimit) + " deep");
+    return true;
+  };
   try {
-    return json::parse(readText(file));
+    return json::parse(text, nesting);
   } catch (const json::exception& error) {
-    refuse(file, std::string("not a JSON file that can be read: ") + error.what());
+    refuse(file, "not a JSON file that can be read: " + plainMessage(error));
   }
+}
+
+// A value for a message: a number or text as written, a list or object only by its kind.
+std::string shown(const json& value) {
+  return value.is_structured() ? std::string("a JSON ") + value.type_name() : excerpt(value.dump());
+}
+
+// An optional text field: empty when absent, refused when it is not text.
+std::string textField(const json& object, const char* key, const fs::path& file) {
+  if (!object.is_object()) refuse(file, "holds " + shown(object) + " where an object belongs");
+  if (!object.contains(key)) return "";
+  const json& value = object[key];
+  if (!value.is_string()) refuse(file, std::string("\"") + key + "\" is " + shown(value) + ", not text");
+  return value.get<std::string>();
 }
 
 const json& field(const json& object, const char* key, const fs::path& file) {
@@ -87,18 +108,19 @@ TiledTileset jsonTileset(const json& object, const fs::path& file) {
 
 TiledLayer jsonLayer(const json& layer, const fs::path& file) {
   TiledLayer result;
-  result.name = layer.value("name", "");
+  result.name = textField(layer, "name", file);
   result.width = intField(layer, "width", file);
   result.height = intField(layer, "height", file);
   result.properties = jsonProperties(layer, file);
   const json& data = field(layer, "data", file);
   if (!data.is_array()) {
-    refuse(file, "layer \"" + result.name + "\" keeps its tiles as " + layer.value("encoding", "text") +
+    const std::string encoding = textField(layer, "encoding", file);
+    refuse(file, "layer \"" + result.name + "\" keeps its tiles as " + (encoding.empty() ? "text" : encoding) +
                      "; save the map with the CSV tile layer format");
   }
   for (const json& gid : data) {
     if (!gid.is_number_unsigned() || gid.get<std::uint64_t>() > UINT32_MAX) {
-      refuse(file, "layer \"" + result.name + "\" holds " + gid.dump() + ", not a gid");
+      refuse(file, "layer \"" + result.name + "\" holds " + shown(gid) + ", not a gid");
     }
     result.gids.push_back(gid.get<std::uint32_t>());
   }
@@ -107,23 +129,23 @@ TiledLayer jsonLayer(const json& layer, const fs::path& file) {
 
 TiledMap jsonMap(const fs::path& file) {
   const json map = readJson(file);
-  if (map.value("infinite", false)) refuse(file, "an infinite map; the world is a fixed grid");
+  if (!map.is_object()) refuse(file, "not a Tiled map: it holds " + shown(map));
+  if (map.contains("infinite") && map["infinite"] != false) refuse(file, "an infinite map; the world is a fixed grid");
   TiledMap result;
   result.width = intField(map, "width", file);
   result.height = intField(map, "height", file);
   const json& tilesets = field(map, "tilesets", file);
   if (!tilesets.is_array()) refuse(file, "\"tilesets\" is not a list");
   for (const json& reference : tilesets) {
-    TiledTileset tileset = reference.contains("source")
-                               ? readTiledTileset(file.parent_path() / reference["source"].get<std::string>())
-                               : jsonTileset(reference, file);
+    const std::string source = textField(reference, "source", file);
+    TiledTileset tileset = !source.empty() ? readTiledTileset(file.parent_path() / source) : jsonTileset(reference, file);
     tileset.firstGid = intField(reference, "firstgid", file);
     result.tilesets.push_back(std::move(tileset));
   }
   const json& layers = field(map, "layers", file);
   if (!layers.is_array()) refuse(file, "\"layers\" is not a list");
   for (const json& layer : layers) {
-    const std::string type = layer.value("type", "");
+    const std::string type = textField(layer, "type", file);
     if (type == "group") refuse(file, "tile layers inside a group; keep the four tile layers at the top");
     if (type == "tilelayer") result.layers.push_back(jsonLayer(layer, file));
   }
@@ -138,7 +160,7 @@ int intAttribute(const XmlElement& element, const char* key, const fs::path& fil
   if (text == nullptr) refuse(file, "<" + element.name + "> has no " + key);
   const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
   if (error != std::errc() || end != text->data() + text->size()) {
-    refuse(file, "<" + element.name + "> " + key + "=\"" + *text + "\" is not a whole number");
+    refuse(file, "<" + excerpt(element.name) + "> " + key + "=\"" + excerpt(*text) + "\" is not a whole number");
   }
   return value;
 }
@@ -170,7 +192,7 @@ std::uint32_t parseGid(std::string_view text, const std::string& layer, const fs
   std::uint32_t gid = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), gid);
   if (error != std::errc() || end != text.data() + text.size()) {
-    refuse(file, "layer \"" + layer + "\" holds \"" + std::string(text) + "\", not a gid");
+    refuse(file, "layer \"" + layer + "\" holds \"" + excerpt(text) + "\", not a gid");
   }
   return gid;
 }
@@ -251,7 +273,7 @@ TiledMap readTiledMap(const fs::path& file) {
   try {
     return isXml(file, ".tmx") ? xmlMap(file) : jsonMap(file);
   } catch (const json::exception& error) {
-    refuse(file, std::string("not a Tiled map that can be read: ") + error.what());
+    refuse(file, "not a Tiled map that can be read: " + plainMessage(error));
   }
 }
 
@@ -259,7 +281,7 @@ TiledTileset readTiledTileset(const fs::path& file) {
   try {
     if (!isXml(file, ".tsx")) return jsonTileset(readJson(file), file);
   } catch (const json::exception& error) {
-    refuse(file, std::string("not a Tiled tileset that can be read: ") + error.what());
+    refuse(file, "not a Tiled tileset that can be read: " + plainMessage(error));
   }
   const auto root = readXmlFile(file);
   if (root->name != "tileset") refuse(file, "not a Tiled tileset: its root is <" + root->name + ">");

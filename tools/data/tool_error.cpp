@@ -1,8 +1,7 @@
-// Refusing input, and reading the small text files the tools take in.
+// Refusing input, and reading the files the tools take in.
 #include "tools/data/tool_error.h"
 
-#include <fstream>
-#include <iterator>
+#include "kit/kit.h"
 
 namespace quillmere {
 
@@ -10,14 +9,16 @@ void refuse(const std::filesystem::path& file, const std::string& why) {
   throw ToolError(file.string() + ": " + why);
 }
 
-std::string readSmallText(const std::filesystem::path& file, std::uintmax_t limit, const std::string& tooLarge) {
-  std::error_code error;
-  const auto size = std::filesystem::file_size(file, error);
-  if (error) refuse(file, "cannot be opened");
-  if (size > limit) refuse(file, tooLarge);
-  std::ifstream in(file, std::ios::binary);
-  if (!in) refuse(file, "cannot be opened");
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+std::string excerpt(std::string_view text) {
+  constexpr std::size_t Shown = 40;
+  if (text.size() <= Shown) return kit::printable(text);
+  return kit::printable(text.substr(0, Shown)) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
+std::string readInputFile(const std::filesystem::path& file) {
+  const kit::FileRead read = kit::readRegularFile(file, kit::DataFileLimit);
+  if (!read.bytes) refuse(file, "cannot be opened: " + read.problem);
+  return std::string(read.bytes->begin(), read.bytes->end());
 }
 
 }  // namespace quillmere

@@ -6,8 +6,13 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace quillmere {
+
+// Deeper nesting than any Tiled file has (JSON values, XML elements) is refused while reading, so that no
+// document can exhaust the stack of a recursive walk later.
+inline constexpr int NestingLimit = 64;
 
 class ToolError : public std::runtime_error {
 public:
@@ -17,7 +22,11 @@ public:
 // "<file>: <why>" as a ToolError.
 [[noreturn]] void refuse(const std::filesystem::path& file, const std::string& why);
 
-// A whole text file that must not be larger than limit bytes (tooLarge says why not).
-std::string readSmallText(const std::filesystem::path& file, std::uintmax_t limit, const std::string& tooLarge);
+// A short, printable quotation of bad input: its first bytes, control characters escaped, and "..." with
+// the length when there is more.
+std::string excerpt(std::string_view text);
+
+// A whole input file: a regular file within the data file limit, else a ToolError with the cause.
+std::string readInputFile(const std::filesystem::path& file);
 
 }  // namespace quillmere

@@ -3,17 +3,11 @@
 
 #include <expat.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "tools/data/tool_error.h"
 
 namespace quillmere {
 
 namespace {
-
-// Deeper nesting than any Tiled file has is refused, so no document can exhaust the stack later.
-constexpr std::size_t DepthLimit = 64;
 
 struct Builder {
   std::unique_ptr<XmlElement> root;
@@ -24,7 +18,7 @@ struct Builder {
 
 void startElement(void* data, const XML_Char* name, const XML_Char** attributes) {
   auto& builder = *static_cast<Builder*>(data);
-  if (builder.open.size() >= DepthLimit) {
+  if (builder.open.size() >= std::size_t(NestingLimit)) {
     builder.tooDeep = true;
     XML_StopParser(builder.parser, XML_FALSE);
     return;
@@ -71,9 +65,7 @@ const std::string* XmlElement::attribute(const std::string& key) const {
 }
 
 std::unique_ptr<XmlElement> readXmlFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw ToolError(file.string() + ": cannot be opened");
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = readInputFile(file);
   Builder builder;
   std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate(nullptr), XML_ParserFree);
   if (!parser) throw ToolError(file.string() + ": out of memory reading XML");

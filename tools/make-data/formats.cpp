@@ -3,7 +3,6 @@
 #include "formats.h"
 
 #include <algorithm>
-#include <fstream>
 #include <stdexcept>
 
 namespace quillmere::formats {
@@ -141,17 +140,6 @@ Bytes fontFile(int glyphWidth, int glyphHeight, std::span<const GlyphRows, FontG
   Bytes file{std::uint8_t(glyphWidth), std::uint8_t(glyphHeight)};
   for (const GlyphRows& glyph : glyphs) file.insert(file.end(), glyph.begin(), glyph.end());
   return file;
-}
-
-void writeFile(const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + file.string());
-}
-
-void writeFile(const std::filesystem::path& file, const std::string& text) {
-  writeFile(file, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 }  // namespace quillmere::formats

@@ -26,6 +26,10 @@ static_assert(2 + FontGlyphs * FontRowsPerGlyph == kit::FontBytes);
 inline constexpr int PcxHeaderBytes = 128;
 inline constexpr std::uint8_t PcxPaletteMarker = 0x0C;
 
+// The data maker's list, in its output directory, of the files it wrote there, one name a line: the only
+// files a later run of the maker removes. It is no data file of the game's.
+inline constexpr const char* MadeListingFile = ".made-by-quillmere-make-data";
+
 // A 6-bit DAC value widened to 8 bits, as image files hold colours.
 constexpr std::uint8_t widenSixBits(std::uint8_t value) { return static_cast<std::uint8_t>((value * 255 + 31) / 63); }
 
@@ -58,7 +62,8 @@ Bytes paletteFile(std::span<const std::uint8_t, PaletteBytes> palette);
 using GlyphRows = std::array<std::uint8_t, FontRowsPerGlyph>;
 Bytes fontFile(int glyphWidth, int glyphHeight, std::span<const GlyphRows, FontGlyphs> glyphs);
 
-// Whole files, written in binary so the bytes land exactly as given. Failure throws std::runtime_error.
+// Whole files, written aside and renamed into place (see atomic_write.h), so a failed write leaves the old
+// file whole. Failure throws std::runtime_error naming the file and the cause.
 void writeFile(const std::filesystem::path& file, std::span<const std::uint8_t> bytes);
 void writeFile(const std::filesystem::path& file, const std::string& text);
 

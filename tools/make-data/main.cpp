@@ -1,11 +1,15 @@
 // quillmere-make-data ASSETS_DIR OUT_DIR: makes the demo's complete data directory from the readable
 // sources under ASSETS_DIR. The same sources give the same bytes on every run.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "tools/make-data/atomic_write.h"
 #include "tools/make-data/cursors.h"
 #include "tools/make-data/font.h"
 #include "tools/make-data/formats.h"
@@ -21,10 +25,21 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int TileSide = 32;
+constexpr const char* Usage =
+    "usage: quillmere-make-data ASSETS_DIR OUT_DIR\n"
+    "Makes the demo's data files in OUT_DIR from the sources under ASSETS_DIR. Every file is written aside\n"
+    "first and lands only when all are made; files it did not make are left alone.\n"
+    "Exit status: 0 made, 1 a source that cannot be read or a file that cannot be written, 2 usage.\n";
+
 static_assert(TileSide * TileSide == sizeof(SpriteImage::pixels));
 
-void writeSprite(const fs::path& file, const SpriteImage& image) {
-  formats::writeSpriteFile(file, TileSide, TileSide, image.pixels);
+// The data set as it will be written: file names relative to OUT, with their bytes.
+using DataFiles = std::vector<std::pair<std::string, formats::Bytes>>;
+
+formats::Bytes asBytes(const std::string& text) { return formats::Bytes(text.begin(), text.end()); }
+
+formats::Bytes spriteFile(const SpriteImage& image) {
+  return formats::rawImageFile(formats::pixelBlock(TileSide, TileSide, image.pixels));
 }
 
 // The art must give the game only what it can load: every listed tile file made, every map cell a tile
@@ -61,39 +76,68 @@ void checkWorldArt(const WorldArt& art) {
   }
 }
 
-void writeWorld(const WorldArt& art, const fs::path& out) {
+void addWorld(const WorldArt& art, DataFiles& files) {
   for (const TileFile& tile : art.tileFiles) {
-    writeSprite(out / "tiles" / (std::to_string(tile.fileNumber) + ".spr"), tile.image);
+    files.emplace_back("tiles/" + std::to_string(tile.fileNumber) + ".spr", spriteFile(tile.image));
   }
   for (int frame = 0; frame < HeroFrameCount; ++frame) {
-    writeSprite(out / "char" / ("wizard" + std::to_string(frame + 1) + ".spr"), art.hero[std::size_t(frame)]);
+    files.emplace_back("char/wizard" + std::to_string(frame + 1) + ".spr", spriteFile(art.hero[std::size_t(frame)]));
   }
-  formats::writeFile(out / "demo.lis", formats::textValues(art.tileFileNumbers, 10));
+  files.emplace_back("demo.lis", asBytes(formats::textValues(art.tileFileNumbers, 10)));
 
   std::vector<int> solids(TileFileCount, 0);
   for (const TileFile& tile : art.tileFiles) solids[std::size_t(tile.fileNumber)] = tile.solid ? 1 : 0;
-  formats::writeFile(out / "solids.txt", formats::textValues(solids, 10));
+  files.emplace_back("solids.txt", asBytes(formats::textValues(solids, 10)));
 
   const std::vector<int> size{MapSize, MapSize};
-  formats::writeFile(out / "demo.map", formats::textValues(size, 2) + formats::textValues(art.map, MapSize));
+  files.emplace_back("demo.map", asBytes(formats::textValues(size, 2) + formats::textValues(art.map, MapSize)));
 }
 
-void writeCursors(const Palette& palette, const fs::path& out) {
+void addCursors(const Palette& palette, DataFiles& files) {
   for (int id = 1; id <= CursorCount; ++id) {
     const Cursor cursor = makeCursor(id, palette);
     const std::vector<int> hotSpot{cursor.hotX, cursor.hotY};
     const std::vector<int> pixels(cursor.pixels.begin(), cursor.pixels.end());
-    formats::writeFile(out / ("mouse" + std::to_string(id) + ".mos"),
-                       formats::textValues(hotSpot, 2) + formats::textValues(pixels, kit::CursorWidth));
+    files.emplace_back("mouse" + std::to_string(id) + ".mos",
+                       asBytes(formats::textValues(hotSpot, 2) + formats::textValues(pixels, kit::CursorWidth)));
   }
 }
 
-// The tile and hero directories are made afresh, so no file of an earlier run outlives its source.
-void prepare(const fs::path& out) {
-  fs::create_directories(out);
-  for (const char* directory : {"tiles", "char"}) {
-    fs::remove_all(out / directory);
-    fs::create_directory(out / directory);
+// The names an earlier run listed. Only names this maker could have made are taken (a plain name, or one
+// inside tiles/ or char/), so an edited listing can never reach outside OUT.
+std::set<std::string> earlierFiles(const fs::path& out) {
+  std::set<std::string> names;
+  const kit::FileRead read = kit::readRegularFile(out / formats::MadeListingFile, kit::DataFileLimit);
+  std::istringstream in(read.bytes ? std::string(read.bytes->begin(), read.bytes->end()) : std::string());
+  for (std::string name; std::getline(in, name);) {
+    const fs::path path(name);
+    const bool inFolder = std::distance(path.begin(), path.end()) == 2 &&
+                          (*path.begin() == "tiles" || *path.begin() == "char");
+    const bool plain = std::distance(path.begin(), path.end()) == 1;
+    if ((plain || inFolder) && name.find("..") == std::string::npos && !path.filename().string().starts_with('.')) {
+      names.insert(name);
+    }
+  }
+  return names;
+}
+
+// Every file is written aside before any lands, so a failure leaves the earlier set whole; then the files
+// an earlier run made and this one did not are removed. Files the maker never made are left alone.
+void writeDataSet(const fs::path& out, const DataFiles& files) {
+  for (const char* folder : {"tiles", "char"}) fs::create_directories(out / folder);
+  const std::set<std::string> earlier = earlierFiles(out);
+  std::string listing;
+  formats::FileBatch batch;
+  for (const auto& [name, bytes] : files) {
+    batch.add(out / name, bytes);
+    listing += name + "\n";
+  }
+  batch.add(out / formats::MadeListingFile, asBytes(listing));
+  batch.commit();
+  for (const std::string& name : earlier) {
+    const bool madeNow = std::any_of(files.begin(), files.end(), [&](const auto& file) { return file.first == name; });
+    std::error_code ignored;
+    if (!madeNow) fs::remove(out / name, ignored);
   }
 }
 
@@ -101,8 +145,12 @@ void prepare(const fs::path& out) {
 
 // The command line; main below only enters the namespace.
 int runTool(int argc, char** argv) {
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    std::printf("%s", Usage);
+    return 0;
+  }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: quillmere-make-data ASSETS_DIR OUT_DIR\n");
+    std::fprintf(stderr, "%s", Usage);
     return 2;
   }
   try {
@@ -114,13 +162,13 @@ int runTool(int argc, char** argv) {
     const Font font = loadFont(assets / "fonts" / "storybook.txt");
     const auto statusPage = drawStatusPage(assets / "status" / "page.txt", palette, font);
 
-    prepare(out);
-    formats::writeFile(out / "newpal2.pal", formats::paletteFile(palette.dac()));
-    formats::writeFile(out / "highseas.fon",
-                       formats::fontFile(font.glyphWidth, font.glyphHeight, font.glyphs));
-    writeWorld(art, out);
-    writeCursors(palette, out);
-    formats::writePcx(out / "stat2.pcx", kit::ScreenWidth, kit::ScreenHeight, statusPage, palette.dac());
+    DataFiles files;
+    files.emplace_back("newpal2.pal", formats::paletteFile(palette.dac()));
+    files.emplace_back("highseas.fon", formats::fontFile(font.glyphWidth, font.glyphHeight, font.glyphs));
+    addWorld(art, files);
+    addCursors(palette, files);
+    files.emplace_back("stat2.pcx", formats::pcx(kit::ScreenWidth, kit::ScreenHeight, statusPage, palette.dac()));
+    writeDataSet(out, files);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "quillmere-make-data: %s\n", error.what());
     return 1;

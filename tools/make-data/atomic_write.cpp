@@ -1,0 +1,93 @@
+// Files written aside and renamed into place, one at a time or as a batch.
+#include "tools/make-data/atomic_write.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "tools/make-data/formats.h"
+
+namespace quillmere::formats {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void cannotWrite(const fs::path& file, int error) {
+  throw std::runtime_error(file.string() + ": cannot be written: " + std::strerror(error));
+}
+
+// A replaced file keeps its permissions; a new one gets what the umask allows, as a plain open would.
+mode_t modeFor(const fs::path& target) {
+  struct stat info {};
+  if (::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// Writes the bytes to a new file beside target, flushed to the disk; returns its name.
+fs::path writeAside(const fs::path& target, std::span<const std::uint8_t> bytes) {
+  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  std::string hidden = ".";
+  hidden += target.filename().string();
+  hidden += ".XXXXXX";
+  std::string name = (folder / hidden).string();
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) cannotWrite(target, errno);
+  const auto fail = [&](int error) {
+    ::close(fd);
+    ::unlink(name.c_str());
+    cannotWrite(target, error);
+  };
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote < 0) fail(errno);
+    done += std::size_t(wrote);
+  }
+  if (::fchmod(fd, modeFor(target)) != 0 || ::fsync(fd) != 0) fail(errno);
+  if (::close(fd) != 0) {
+    const int error = errno;
+    ::unlink(name.c_str());
+    cannotWrite(target, error);
+  }
+  return name;
+}
+
+}  // namespace
+
+FileBatch::~FileBatch() {
+  for (const Pending& file : pending_) ::unlink(file.temporary.c_str());
+}
+
+void FileBatch::add(const fs::path& file, std::span<const std::uint8_t> bytes) {
+  pending_.push_back({writeAside(file, bytes), file});
+}
+
+void FileBatch::commit() {
+  for (std::size_t i = 0; i < pending_.size(); ++i) {
+    if (std::rename(pending_[i].temporary.c_str(), pending_[i].target.c_str()) != 0) {
+      const int error = errno;
+      pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(i));
+      cannotWrite(pending_.front().target, error);
+    }
+  }
+  pending_.clear();
+}
+
+void writeFile(const fs::path& file, std::span<const std::uint8_t> bytes) {
+  FileBatch batch;
+  batch.add(file, bytes);
+  batch.commit();
+}
+
+void writeFile(const fs::path& file, const std::string& text) {
+  writeFile(file, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+}  // namespace quillmere::formats
