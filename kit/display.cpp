@@ -11,13 +11,13 @@ namespace kit {
 namespace {
 
 constexpr std::uint32_t Opaque = 0xFF000000u;
-constexpr std::uint32_t Black = Opaque;
+constexpr std::uint32_t Black = Opaque;  // in either order
 
 // The DAC as 32-bit colours, and every pair of neighbouring pixels (the left one in the low byte) as
 // one 64-bit word of two colours, the left colour in the low half. A frame of tile art holds only a few
 // hundred distinct pairs, so the part of the pair table in use stays in the nearest cache and composing
 // takes one table read and one write for every two pixels. Both are rebuilt only when the DAC differs
-// from the one they were built from.
+// from the one they were built from; there is one pair of tables for each pixel order.
 static_assert(std::endian::native == std::endian::little);
 constexpr int PairCount = 256 * 256;
 struct ColourTable {
@@ -32,12 +32,20 @@ std::uint32_t widen(std::uint8_t six) {
   return (v << 2) | (v >> 4);
 }
 
-const ColourTable& tableFor(const std::array<std::uint8_t, PaletteBytes>& dac) {
-  static ColourTable table;
+// Red, green and blue as one opaque pixel; little-endian, so the bytes red, green, blue, alpha are the
+// word 0xAABBGGRR.
+std::uint32_t pixel(std::uint32_t red, std::uint32_t green, std::uint32_t blue, PixelOrder order) {
+  if (order == PixelOrder::RgbaBytes) return Opaque | blue << 16 | green << 8 | red;
+  return Opaque | red << 16 | green << 8 | blue;
+}
+
+const ColourTable& tableFor(const std::array<std::uint8_t, PaletteBytes>& dac, PixelOrder order) {
+  static std::array<ColourTable, 2> tables;
+  ColourTable& table = tables[order == PixelOrder::RgbaBytes];
   if (table.built && table.dac == dac) return table;
   table.dac = dac;
   for (int c = 0; c < 256; ++c) {
-    table.colours[c] = Opaque | widen(dac[3 * c]) << 16 | widen(dac[3 * c + 1]) << 8 | widen(dac[3 * c + 2]);
+    table.colours[c] = pixel(widen(dac[3 * c]), widen(dac[3 * c + 1]), widen(dac[3 * c + 2]), order);
   }
   for (int pair = 0; pair < PairCount; ++pair) {
     table.pairs[pair] = table.colours[pair & 0xFF] | std::uint64_t(table.colours[pair >> 8]) << 32;
@@ -64,8 +72,7 @@ void widenRow(std::uint32_t* dst, const std::uint8_t* src, int count, const Colo
 }
 
 // The shown page from (showX, showY); what lies beyond the page's edge is black.
-void composePage(const KitState& s, std::span<std::uint32_t, PageBytes> out) {
-  const ColourTable& table = tableFor(s.dac);
+void composePage(const KitState& s, const ColourTable& table, std::span<std::uint32_t, PageBytes> out) {
   const auto& page = s.pages[s.shownPage];
   const int columns = ScreenWidth - s.showX;
   for (int y = 0; y < ScreenHeight; ++y) {
@@ -89,8 +96,8 @@ constexpr std::array<std::uint8_t, PaletteBytes> TextDac = [] {
   return dac;
 }();
 
-void composePointer(const KitState& s, std::span<std::uint32_t, PageBytes> out) {
-  const auto& colours = tableFor(s.dac).colours;
+void composePointer(const KitState& s, const ColourTable& table, std::span<std::uint32_t, PageBytes> out) {
+  const auto& colours = table.colours;
   const Pointer& p = s.pointer;
   const int left = p.x - p.image[0];
   const int top = p.y - p.image[1];
@@ -115,10 +122,10 @@ void blinkTextCursor(std::int64_t retrace) {
   if (!s.graphics) detail::markDisplayChanged();
 }
 
-void composeTextScreen(std::span<std::uint32_t, PageBytes> out) {
+void composeTextScreen(std::span<std::uint32_t, PageBytes> out, PixelOrder order) {
   auto& s = state();
   s.dirty = false;
-  const ColourTable& table = tableFor(TextDac);
+  const ColourTable& table = tableFor(TextDac, order);
   std::array<std::uint8_t, ScreenWidth> line;
   for (int y = 0; y < ScreenHeight; ++y) {
     s.text.renderLine(y, line, s.textCursorOn);
@@ -126,15 +133,16 @@ void composeTextScreen(std::span<std::uint32_t, PageBytes> out) {
   }
 }
 
-void composeDisplay(std::span<std::uint32_t, PageBytes> out) {
+void composeDisplay(std::span<std::uint32_t, PageBytes> out, PixelOrder order) {
   auto& s = state();
   s.dirty = false;
   if (!s.graphics) {
     std::fill(out.begin(), out.end(), Black);
     return;
   }
-  composePage(s, out);
-  if (detail::pointerOnScreen()) composePointer(s, out);
+  const ColourTable& table = tableFor(s.dac, order);
+  composePage(s, table, out);
+  if (detail::pointerOnScreen()) composePointer(s, table, out);
 }
 
 }  // namespace kit

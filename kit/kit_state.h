@@ -65,15 +65,20 @@ void pointerMoveTo(int x, int y);
 void pointerMoveBy(int dx, int dy);
 void pointerButtons(int mask);
 
+// How a composed pixel is laid out: 0xAARRGGBB words (SDL's ARGB8888), or the bytes red, green, blue,
+// alpha in memory order (a canvas's ImageData).
+enum class PixelOrder { ArgbWords, RgbaBytes };
+
 // Backend side: the display as the player sees it, the shown page through the DAC with the pointer
-// drawn over it (when handling is on and it is visible), as 0xAARRGGBB; black outside the graphics mode.
+// drawn over it (when handling is on and it is visible), one 32-bit pixel each; black outside the
+// graphics mode.
 bool displayDirty();
-void composeDisplay(std::span<std::uint32_t, PageBytes> out);
+void composeDisplay(std::span<std::uint32_t, PageBytes> out, PixelOrder order = PixelOrder::ArgbWords);
 
 // Backend side, for a backend that shows the text mode in its own picture: the cursor's blink phase at
-// an emulated retrace, and the text screen as 0xAARRGGBB. A change marks the display as composeDisplay's do.
+// an emulated retrace, and the text screen composed as composeDisplay composes the graphics.
 void blinkTextCursor(std::int64_t retrace);
-void composeTextScreen(std::span<std::uint32_t, PageBytes> out);
+void composeTextScreen(std::span<std::uint32_t, PageBytes> out, PixelOrder order = PixelOrder::ArgbWords);
 
 // The built-in 8 x 14 font in the FontImage layout, and the default arrow in the CursorImage layout.
 const std::array<std::uint8_t, FontBytes>& builtinFont();

@@ -1,7 +1,6 @@
 // Start-up: the checks and introduction in text mode, the graphics mode, the data, the first frame;
 // and every way the program ends.
 #include <array>
-#include <new>
 #include <string>
 #include <string_view>
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -22,8 +23,6 @@ namespace kit {
 
 namespace {
 
-constexpr std::int64_t RetracesPerSecond = 60;
-constexpr std::int64_t NanosPerSecond = 1'000'000'000;
 // Vsync is used only when a refresh is at most half an emulated retrace: a present that waits for the
 // monitor then can never make the game miss a retrace (at 60 Hz it could, and walking would slow down).
 constexpr int MinVsyncRefreshHz = 2 * RetracesPerSecond;
@@ -82,12 +81,6 @@ SDL_Renderer* createRenderer(SDL_Window* window) {
   SDL_DestroyRenderer(renderer);
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-}
-
-void writeTo(std::FILE* stream, std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stream);
-  std::fputc('\n', stream);
-  std::fflush(stream);
 }
 
 bool showsPicture(const char* driver) {
@@ -166,11 +159,11 @@ void SdlBackend::pumpInput() {
 
 void SdlBackend::waitRetrace() {
   presentIfDue();
-  waitUntil(retraceStart(currentRetrace() + 1), false);
+  waitUntil(nextRetraceStart(), false);
 }
 
 void SdlBackend::idle() {
-  const bool gotInput = takePendingEvents() || waitUntil(retraceStart(currentRetrace() + 1), true);
+  const bool gotInput = takePendingEvents() || waitUntil(nextRetraceStart(), true);
   throwIfQuit();
   if (!gotInput) presentIfDue();
 }
@@ -179,8 +172,8 @@ void SdlBackend::pauseMs(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(std::max(milliseconds, 0)));
 }
 
-void SdlBackend::writeLine(std::string_view line) { writeTo(stdout, line); }
-void SdlBackend::writeError(std::string_view line) { writeTo(stderr, line); }
+void SdlBackend::writeLine(std::string_view line) { writeConsoleLine(stdout, line); }
+void SdlBackend::writeError(std::string_view line) { writeConsoleLine(stderr, line); }
 
 bool SdlBackend::keyAvailable() { return terminal::keyAvailable(STDIN_FILENO); }
 void SdlBackend::readKey() { terminal::readKey(STDIN_FILENO); }
@@ -202,13 +195,13 @@ void SdlBackend::throwIfQuit() {
 }
 
 // Sleeps in SDL's event wait, handling input as it comes, until the deadline (or the first input).
-bool SdlBackend::waitUntil(Clock::time_point deadline, bool returnOnEvent) {
+bool SdlBackend::waitUntil(std::int64_t deadline, bool returnOnEvent) {
   for (;;) {
-    const auto left = deadline - Clock::now();
-    if (left <= Clock::duration::zero()) return false;
+    const std::chrono::nanoseconds left(deadline - retrace_.elapsed());
+    if (left <= std::chrono::nanoseconds::zero()) return false;
     const auto wholeMs = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
     if (wholeMs == 0) {
-      std::this_thread::sleep_until(deadline);
+      std::this_thread::sleep_for(left);
       return false;
     }
     SDL_Event event;
@@ -299,20 +292,9 @@ void SdlBackend::releaseMouse() {
   pointerButtons(0);
 }
 
-std::int64_t SdlBackend::currentRetrace() const {
-  const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start_).count();
-  return elapsed * RetracesPerSecond / NanosPerSecond;
-}
-
-SdlBackend::Clock::time_point SdlBackend::retraceStart(std::int64_t retrace) const {
-  // Rounded up, so the moment belongs to the retrace it starts.
-  const std::int64_t nanos = (retrace * NanosPerSecond + RetracesPerSecond - 1) / RetracesPerSecond;
-  return start_ + std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(nanos));
-}
-
 void SdlBackend::presentIfDue() {
   if (!renderer_ || !(repaint_ || displayDirty())) return;
-  const std::int64_t retrace = currentRetrace();
+  const std::int64_t retrace = retrace_.current();
   if (retrace == lastPresentRetrace_) return;
   present();
   lastPresentRetrace_ = retrace;

@@ -4,13 +4,12 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 
 #include "kit/backend.h"
 #include "kit/kit_state.h"
-#include "kit/sdl/screen_fit.h"
+#include "kit/backend_core.h"
 
 union SDL_Event;
 struct SDL_Window;
@@ -48,8 +47,6 @@ public:
   bool consoleInteractive() override;
 
 private:
-  using Clock = std::chrono::steady_clock;
-
   bool videoReady();
   bool createWindow();
 
@@ -57,15 +54,13 @@ private:
   bool takePendingEvents();
   void handleEvent(const SDL_Event& event);
   void throwIfQuit();
-  bool waitUntil(Clock::time_point deadline, bool returnOnEvent);
+  bool waitUntil(std::int64_t deadline, bool returnOnEvent);  // nanoseconds on the retrace clock
   void mouseMoved(int dx, int dy);
   void buttonChanged(int sdlButton, bool down);
   void takeMouse();
   void releaseMouse();
 
-  // The retrace: period n runs from start + n/60 s to start + (n + 1)/60 s.
-  std::int64_t currentRetrace() const;
-  Clock::time_point retraceStart(std::int64_t retrace) const;
+  std::int64_t nextRetraceStart() const { return RetraceClock::startOf(retrace_.current() + 1); }
 
   // Output: at most one present a retrace, so a dirty display reaches the screen within one.
   void presentIfDue();
@@ -83,7 +78,7 @@ private:
       std::make_unique<std::array<std::uint32_t, PageBytes>>();  // what the screen shows now
   bool repaint_ = false;   // the window lost its contents (exposed, resized, mode switched)
   std::int64_t lastPresentRetrace_ = -1;
-  Clock::time_point start_ = Clock::now();
+  RetraceClock retrace_;
 
   bool mouseTaken_ = false;
   int buttons_ = 0;        // the kit's mask: bit 0 left, 1 right, 2 middle

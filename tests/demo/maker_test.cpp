@@ -8,6 +8,8 @@
 #include "demo_files.h"
 #include "tools/make-data/formats.h"
 
+using namespace quillmere;
+
 namespace {
 
 using namespace demo_test;

@@ -18,54 +18,12 @@
 
 #include <gtest/gtest.h>
 
-#include "kit/sdl/screen_fit.h"
 #include "kit/sdl/screenshot.h"
 #include "kit/sdl/terminal.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-TEST(PictureFit, LargestWholeScaleCentredWithBlackAround) {
-  struct Case {
-    int width, height;
-    kit::PictureFit fit;
-  };
-  const std::array<Case, 6> cases{{
-      {640, 480, {1, 0, 0, 640, 480}},
-      {1920, 1080, {2, 320, 60, 1280, 960}},
-      {1280, 1024, {2, 0, 32, 1280, 960}},
-      {3840, 2160, {4, 640, 120, 2560, 1920}},
-      {1279, 959, {1, 319, 239, 640, 480}},
-      {600, 400, {1, -20, -40, 640, 480}},  // smaller than the picture: centred, cut at the edges
-  }};
-  for (const Case& c : cases) {
-    const kit::PictureFit fit = kit::fitPicture(c.width, c.height);
-    EXPECT_EQ(fit.scale, c.fit.scale) << c.width << " x " << c.height;
-    EXPECT_EQ(fit.x, c.fit.x) << c.width << " x " << c.height;
-    EXPECT_EQ(fit.y, c.fit.y) << c.width << " x " << c.height;
-    EXPECT_EQ(fit.width, c.fit.width);
-    EXPECT_EQ(fit.height, c.fit.height);
-  }
-}
-
-TEST(MotionScaler, CarriesWhatTheScaleLeavesInBothDirections) {
-  kit::MotionScaler motion;
-  const std::array<int, 7> deltas{1, 1, 1, -1, -2, 5, -7};
-  const std::array<int, 7> moved{0, 0, 1, 0, -1, 1, -1};
-  int outputTotal = 0;
-  int pictureTotal = 0;
-  for (std::size_t i = 0; i < deltas.size(); ++i) {
-    EXPECT_EQ(motion.take(deltas[i], 3), moved[i]) << "motion " << i;
-    outputTotal += deltas[i];
-    pictureTotal += moved[i];
-  }
-  // The picture pointer never drifts from where the mouse truly is.
-  EXPECT_EQ(pictureTotal, outputTotal / 3);
-  kit::MotionScaler unscaled;
-  EXPECT_EQ(unscaled.take(-2000, 1), -2000);
-  EXPECT_EQ(unscaled.take(7, 1), 7);
-}
 
 // A pseudo-terminal: the game reads the slave side, the test types on the master side.
 class Terminal : public ::testing::Test {

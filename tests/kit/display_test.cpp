@@ -1,4 +1,5 @@
 // The pointer (range, position, picture) and the composed display the player sees, with its dirty flag.
+#include <cstring>
 #include <memory>
 
 #include "tests/kit/kit_fixture.h"
@@ -204,6 +205,31 @@ TEST_F(DisplayTest, TheShownPageIsComposedThroughTheDac) {
   kit::showPage(0, 0, 1);
   compose();
   EXPECT_EQ(at(0, 0), 0xFF000000u);
+}
+
+// A canvas takes red, green, blue, alpha bytes: the same frame, pointer and black edge included.
+TEST_F(DisplayTest, BothPixelOrdersComposeTheSameFrame) {
+  loadTestColours();
+  for (int y = 0; y < kit::ScreenHeight; ++y) kit::fillBox(kit::ModeReplace, y % 256, 0, y, 639, y);
+  kit::showPage(3, 1, 0);
+  kit::startMouse();
+  ASSERT_EQ(kit::setCursorImage(numberedCursor(0, 0)), 1);
+  kit::showPointer();
+  kit::placePointer(630, 470);
+  compose();
+  const auto bytes = std::make_unique<Display>();
+  kit::composeDisplay(*bytes, kit::PixelOrder::RgbaBytes);
+  int differing = 0;
+  for (int i = 0; i < kit::PageBytes; ++i) {
+    const std::uint32_t argb = (*display)[i];
+    std::uint8_t rgba[4];
+    std::memcpy(rgba, &(*bytes)[i], 4);
+    const std::uint32_t back = std::uint32_t(rgba[3]) << 24 | rgba[0] << 16 | rgba[1] << 8 | rgba[2];
+    differing += back != argb;
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(at(635, 475), colourOf(cursorColour(5, 5)));
+  EXPECT_EQ(at(638, 0), 0xFF000000u);
 }
 
 TEST_F(DisplayTest, ThePointerIsDrawnOverThePageNeverIntoIt) {

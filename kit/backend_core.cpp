@@ -1,0 +1,51 @@
+// The backends' shared core: the retrace clock's arithmetic, picture fitting, motion scaling, console lines.
+#include "kit/backend_core.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "kit/kit.h"
+
+namespace kit {
+
+std::int64_t steadyNanos() {
+  const auto since = std::chrono::steady_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
+}
+
+RetraceClock::RetraceClock(TimeSource now) : now_(std::move(now)), start_(now_()) {}
+
+std::int64_t RetraceClock::elapsed() const { return now_() - start_; }
+
+std::int64_t RetraceClock::current() const { return elapsed() * RetracesPerSecond / NanosPerSecond; }
+
+std::int64_t RetraceClock::startOf(std::int64_t retrace) {
+  return (retrace * NanosPerSecond + RetracesPerSecond - 1) / RetracesPerSecond;
+}
+
+int windowScale(int areaWidth, int areaHeight) {
+  return std::max(1, std::min(areaWidth / ScreenWidth, areaHeight / ScreenHeight));
+}
+
+PictureFit fitPicture(int outputWidth, int outputHeight) {
+  const int scale = windowScale(outputWidth, outputHeight);
+  const int width = ScreenWidth * scale;
+  const int height = ScreenHeight * scale;
+  return {scale, (outputWidth - width) / 2, (outputHeight - height) / 2, width, height};
+}
+
+int MotionScaler::take(int delta, int scale) {
+  // Integer division truncates toward zero, so the carry keeps the sign of the motion still owed.
+  const long long total = static_cast<long long>(carry_) + delta;
+  const long long moved = total / scale;
+  carry_ = static_cast<int>(total - moved * scale);
+  return static_cast<int>(moved);
+}
+
+void writeConsoleLine(std::FILE* stream, std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stream);
+  std::fputc('\n', stream);
+  std::fflush(stream);
+}
+
+}  // namespace kit
