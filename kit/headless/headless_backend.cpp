@@ -29,16 +29,13 @@ void HeadlessBackend::displayEnding() {
   // Pointer handling stops first, with the pointer still on screen; the mode change that follows must
   // not overwrite that picture.
   if (lastKept_) return;
+  if (retraceHook_) retraceHook_(now_ / TicksPerRetrace);
   keepLastNow();
 }
 
 void HeadlessBackend::keepLastNow() {
   composeDisplay(*last_);
   lastKept_ = true;
-}
-
-void HeadlessBackend::frameShown() {
-  if (frameHook_) frameHook_();
 }
 
 void HeadlessBackend::pumpInput() {
@@ -55,6 +52,7 @@ void HeadlessBackend::pumpInput() {
 
 void HeadlessBackend::advanceTo(std::int64_t time) {
   if (now_ >= deadline_) throw ScriptEnded{};
+  if (time / TicksPerRetrace > now_ / TicksPerRetrace && retraceHook_) retraceHook_(now_ / TicksPerRetrace);
   now_ = std::max(now_, time);
 }
 

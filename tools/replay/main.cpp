@@ -13,6 +13,7 @@
 
 #include "kit/headless/headless_backend.h"
 #include "kit/headless/script.h"
+#include "report/run_report.h"
 #include "shell/shell.h"
 #include "tools/replay/png_file.h"
 #include "tools/replay/report.h"
@@ -25,6 +26,7 @@ namespace {
 
 constexpr int ScriptEndedStatus = 3;
 constexpr int UsageStatus = 2;
+constexpr std::uint32_t TextModeBlack = 0xFF000000u;  // the text mode shows no picture
 
 struct Arguments {
   fs::path data;
@@ -68,28 +70,44 @@ void prepareFrames(const fs::path& frames) {
   std::error_code error;
   fs::create_directories(frames, error);
   if (error || !fs::is_directory(frames)) throw OutputError(frames.string() + ": cannot be created");
-  static const std::regex frameName("[0-9]{5}\\.png");
+  static const std::regex frameName("[0-9]{5,}\\.png");
   for (const auto& entry : fs::directory_iterator(frames, error)) {
     if (std::regex_match(entry.path().filename().string(), frameName)) fs::remove(entry.path(), error);
   }
 }
 
-fs::path frameFile(const fs::path& frames, int number) {
-  char name[16];
-  std::snprintf(name, sizeof name, "%05d.png", number);
-  return frames / name;
-}
+// The film: a picture for every retrace at which the display as the player sees it changed (a page
+// shown, a palette load, drawing on the shown page, the pointer moved or changed), named by that retrace.
+class Film {
+public:
+  explicit Film(fs::path folder) : folder_(std::move(folder)) {}
 
-const char* endName(RunEnd end) {
-  switch (end) {
-    case RunEnd::Gesture: return "gesture";
-    case RunEnd::Options: return "options";
-    case RunEnd::CheckFailed: return "check-failed";
-    case RunEnd::Error:
-    case RunEnd::OutOfMemory: return "error";
+  // The picture of this retrace is final: written when it differs from the last one, the film
+  // starting from the black of the text mode.
+  void retraceEnded(std::int64_t retrace) {
+    if (!kit::state().graphics || !kit::displayDirty()) return;
+    kit::composeDisplay(*next_);
+    if (*next_ == *last_) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "%06lld.png", static_cast<long long>(retrace));
+    writePng(folder_ / name, *next_);
+    std::swap(next_, last_);
+    ++written_;
   }
-  return "error";
-}
+  int written() const { return written_; }
+
+private:
+  static std::unique_ptr<kit::DisplayImage> textModePicture() {
+    auto black = std::make_unique<kit::DisplayImage>();
+    black->fill(TextModeBlack);
+    return black;
+  }
+
+  fs::path folder_;
+  std::unique_ptr<kit::DisplayImage> next_ = std::make_unique<kit::DisplayImage>();
+  std::unique_ptr<kit::DisplayImage> last_ = textModePicture();
+  int written_ = 0;
+};
 
 int replay(const Arguments& args) {
   const auto script = loadScript(args.script);
@@ -100,15 +118,10 @@ int replay(const Arguments& args) {
   kit::HeadlessBackend backend(script, {.card = !args.noCard, .mouse = !args.noMouse});
   Session session(backend, args.data);
   const fs::path frames = args.out / "frames";
-  int frameNumber = 0;
-  std::unique_ptr<kit::DisplayImage> frame;
+  Film film(frames);
   if (args.frames) {
     prepareFrames(frames);
-    frame = std::make_unique<kit::DisplayImage>();
-    backend.setFrameHook([&] {
-      kit::composeDisplay(*frame);
-      writePng(frameFile(frames, ++frameNumber), *frame);
-    });
+    backend.setRetraceHook([&](std::int64_t retrace) { film.retraceEnded(retrace); });
   }
 
   RunOutcome outcome;
@@ -117,6 +130,7 @@ int replay(const Arguments& args) {
     outcome = {endName(result.end), result.status, result.message};
   } catch (const kit::ScriptEnded&) {
     outcome = {"script-ended", ScriptEndedStatus, ""};
+    if (args.frames) film.retraceEnded(backend.nowTicks() / kit::TicksPerRetrace);
   }
   // A run that never opened the display, or ended before it went away, shows what is there now.
   if (!backend.lastKept()) backend.keepLastNow();
@@ -124,7 +138,7 @@ int replay(const Arguments& args) {
 
   writeText(args.out / "console.txt", backend.consoleText());
   writePng(args.out / "last.png", backend.lastImage());
-  writeText(args.out / "result.json", makeReport(outcome, backend).dump(2) + "\n");
+  writeText(args.out / "result.json", makeReport(outcome, backend, film.written()).dump(2) + "\n");
   return outcome.status;
 }
 
@@ -134,7 +148,8 @@ int replay(const Arguments& args) {
 int runTool(int argc, char** argv) {
   CLI::App app{
       "Plays a replay script through the game on a virtual clock and writes what the player would have\n"
-      "seen into --out: console.txt, last.png, result.json and, with --frames, frames/NNNNN.png.\n"
+      "seen into --out: console.txt, last.png, result.json and, with --frames, frames/RRRRRR.png, a\n"
+      "picture for every retrace RRRRRR at which the display changed.\n"
       "Script: one command a line, '#' starts a comment, times in virtual milliseconds:\n"
       "  key | move X Y | down left|right|middle | up left|right|middle | wait MS\n"
       "Exit status: the game's own for its ends, 3 when the script ran out first, 2 for a bad command\n"
@@ -146,7 +161,7 @@ int runTool(int argc, char** argv) {
       ->check(CLI::ExistingDirectory);
   app.add_option("--script", args.script, "replay script to play")->required()->check(CLI::ExistingFile);
   app.add_option("--out", args.out, "directory to write into (created if missing)")->required();
-  app.add_flag("--frames", args.frames, "also write every shown frame as frames/NNNNN.png");
+  app.add_flag("--frames", args.frames, "also write the film: frames/RRRRRR.png for every retrace at which the display changed");
   auto* noCard = app.add_flag("--no-card", args.noCard, "run as if no supported display adapter were found");
   app.add_flag("--no-mouse", args.noMouse, "run as if no mouse were found")->excludes(noCard);
   try {
