@@ -301,9 +301,9 @@ TEST(HostileInput, AReplaysVirtualTimeAndFramesAreBounded) {
       {"a hundred virtual days of frames",
        [=](const fs::path& d) { return replay(DemoData, days(d), d, {"--frames"}); },
        2, "may show \\d+ frames, more than --max-frames 18000"},
-      {"a frame cap past the frame names",
-       [=](const fs::path& d) { return replay(DemoData, days(d), d, {"--frames", "--max-frames", "100000"}); },
-       2, "--max-frames: Value 100000 not in range 1 to 99999", {}, "", 2},
+      {"no frames allowed at all",
+       [=](const fs::path& d) { return replay(DemoData, days(d), d, {"--frames", "--max-frames", "0"}); },
+       2, "--max-frames: Value 0 not in range", {}, "", 2},
   });
 }
 

@@ -15,6 +15,8 @@ struct RunOutcome {
   std::string message;
 };
 
-nlohmann::ordered_json makeReport(const RunOutcome& outcome, const kit::HeadlessBackend& backend);
+// picturesWritten: the pictures of the film (--frames), 0 without one.
+nlohmann::ordered_json makeReport(const RunOutcome& outcome, const kit::HeadlessBackend& backend,
+                                  int picturesWritten);
 
 }  // namespace quillmere
