@@ -2,9 +2,14 @@
 // clock, the text console and the keyboard. The kit does all drawing itself; see kit.h.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace kit {
+
+// The emulated clock counts 1/60000 s, so both a millisecond and a 60 Hz retrace are whole ticks.
+inline constexpr std::int64_t TicksPerMs = 60;
+inline constexpr std::int64_t TicksPerRetrace = 1000;
 
 // The player closed the window or the desktop asked the program to quit: thrown by a backend from
 // pumpInput, idle or waitRetrace; the program then ends as its exit gesture ends it.
@@ -35,6 +40,9 @@ public:
   virtual void waitRetrace() = 0;
   virtual void idle() = 0;
   virtual void pauseMs(int milliseconds) = 0;
+  // The emulated clock's time in ticks since the backend started; retrace n begins at tick n * 1000.
+  // A backend whose clock never runs reads 0.
+  virtual std::int64_t clockTicks() { return 0; }
 
   // The text console (standard output) and the one error line (standard error).
   virtual void writeLine(std::string_view line) = 0;

@@ -20,8 +20,9 @@ namespace kit {
 // RunError: the game does not catch it, so it unwinds out of runGame to whoever ran the script.
 struct ScriptEnded {};
 
-inline constexpr std::int64_t TicksPerMs = 60;         // the virtual clock counts 1/60000 s
-inline constexpr std::int64_t TicksPerRetrace = 1000;  // 60 Hz
+// The run reached the virtual time its backend was given as a limit. Like ScriptEnded, not caught by the game.
+struct VirtualTimeLimit {};
+
 inline constexpr std::int64_t ScriptGraceMs = 2000;    // how long a run may go on after its script
 
 using DisplayImage = std::array<std::uint32_t, PageBytes>;  // 0xAARRGGBB, as composeDisplay makes it
@@ -31,6 +32,7 @@ public:
   struct Options {
     bool card = true;
     bool mouse = true;
+    std::int64_t maxVirtualMs = 0;  // the clock never passes this (0: no limit but the script's own end)
   };
 
   explicit HeadlessBackend(const std::vector<ScriptCommand>& script) : HeadlessBackend(script, Options{}) {}
@@ -40,7 +42,7 @@ public:
   bool openDisplay() override;
   void closeDisplay() override {}
   void displayEnding() override;
-  void frameShown() override;
+  void frameShown() override {}
 
   bool hasMouse() override { return options_.mouse; }
   void pumpInput() override;
@@ -48,6 +50,7 @@ public:
   void waitRetrace() override;
   void idle() override;
   void pauseMs(int milliseconds) override;
+  std::int64_t clockTicks() override { return now_; }
 
   void writeLine(std::string_view line) override;
   void writeError(std::string_view line) override;
@@ -57,13 +60,16 @@ public:
   void flushKeys() override;
   bool consoleInteractive() override { return true; }
 
-  // Called after every shown page (the replay tool writes its frames there).
-  void setFrameHook(std::function<void()> hook) { frameHook_ = std::move(hook); }
+  // Called with a retrace's number as the clock leaves that retrace, and as the display begins to go
+  // away: the moments the display's picture of that retrace is final (the replay tool's film).
+  void setRetraceHook(std::function<void(std::int64_t retrace)> hook) { retraceHook_ = std::move(hook); }
 
   const std::string& consoleText() const { return console_; }
   const std::string& errorText() const { return errors_; }
   std::int64_t nowTicks() const { return now_; }
   double virtualMs() const { return static_cast<double>(now_) / TicksPerMs; }
+  // The latest the clock can go: the script's end with its grace time, or the limit when that comes first.
+  std::int64_t lastTick() const;
 
   // The display as it was when it last began to go away, kept once per opening of the display.
   bool lastKept() const { return lastKept_; }
@@ -92,7 +98,7 @@ private:
 
   std::string console_;
   std::string errors_;
-  std::function<void()> frameHook_;
+  std::function<void(std::int64_t)> retraceHook_;
   std::unique_ptr<DisplayImage> last_ = std::make_unique<DisplayImage>();
   bool lastKept_ = false;
 };

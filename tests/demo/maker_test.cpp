@@ -54,7 +54,7 @@ TEST(DataMaker, TwoRunsGiveTheSameBytesAsTheBuildsDataAndRemoveOnlyWhatAnEarlier
   // an edited listing names a file outside the folder.
   const fs::path outside = first.path().parent_path() / (first.path().filename().string() + "-outside.txt");
   std::ofstream(first.path() / "char" / "wizard17.spr") << "left from an older art";
-  std::ofstream(first.path() / formats::MadeListingFile, std::ios::app)
+  std::ofstream(first.path() / quillmere::formats::MadeListingFile, std::ios::app)
       << "char/wizard17.spr\n../" << outside.filename().string() << "\n";
   std::ofstream(first.path() / "tiles" / "notes.txt") << "mine";
   std::ofstream(outside) << "not the maker's";

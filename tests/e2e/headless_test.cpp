@@ -159,8 +159,20 @@ TEST_F(Backend, MouseCommandsReachTheKitOnlyThroughPumpAtTheirTimes) {
   EXPECT_EQ(readPointer(), (Pointer{100, 50, 0}));
   b.pauseMs(1);  // 10 ms: both buttons change in one instant
   EXPECT_EQ(readPointer(), (Pointer{639, 0, 3}));
-  b.pauseMs(25);  // 35 ms: two instants applied in one poll, in order
+  b.pauseMs(25);  // 35 ms: two instants applied in one poll, in order; middle went down and up meanwhile
+  EXPECT_EQ(readPointer(), (Pointer{639, 0, 5}));
   EXPECT_EQ(readPointer(), (Pointer{639, 0, 1}));
+}
+
+TEST_F(Backend, ADownAndUpAtOneInstantIsAClick) {
+  auto& b = start("wait 10\ndown left\nup left\nwait 10\ndown right\nup right\ndown right\n");
+  EXPECT_EQ(readPointer().buttons, 0);
+  b.pauseMs(10);
+  EXPECT_EQ(readPointer().buttons, 1);
+  EXPECT_EQ(readPointer().buttons, 0);
+  b.pauseMs(10);  // released and pressed again: down, and still down while held
+  EXPECT_EQ(readPointer().buttons, 2);
+  EXPECT_EQ(readPointer().buttons, 2);
 }
 
 TEST_F(Backend, KeysBecomeAvailableAtTheirTimesAndReadKeyWaitsForTheNext) {
@@ -225,17 +237,19 @@ TEST_F(Backend, TheCheckAnswersFollowTheOptions) {
 
 TEST_F(Backend, TheLastPictureIsKeptOnceWhenTheDisplayFirstBeginsToGo) {
   auto& b = start("");
-  int frames = 0;
-  b.setFrameHook([&] { ++frames; });
+  std::vector<std::int64_t> retracesEnded;
+  b.setRetraceHook([&](std::int64_t retrace) { retracesEnded.push_back(retrace); });
   kit::setMode640x480();
   const std::uint8_t red[kit::PaletteBytes] = {63, 0, 0};
-  kit::setPalette(red, 0, 0);  // page colour 0 shows red
+  kit::setPalette(red, 0, 0);  // page colour 0 shows red, from retrace 1 on
   kit::showPage(0, 0, 0);
-  EXPECT_EQ(frames, 1);
+  b.pauseMs(40);  // from 1000 to 3400 ticks: retrace 1 ends once; 2 passes with nothing in it
+  EXPECT_EQ(retracesEnded, (std::vector<std::int64_t>{0, 1}));
   kit::showPointer();
   kit::placePointer(100, 100);
   kit::stopMouse();  // the picture still shows the pointer when this is kept
   kit::setBiosVideoMode(kit::TextVideoMode);  // a second ending: the first picture stays
+  EXPECT_EQ(retracesEnded, (std::vector<std::int64_t>{0, 1, 3}));  // the display's end closes retrace 3
   ASSERT_TRUE(b.lastKept());
   EXPECT_EQ(b.lastImage()[0], 0xFFFF0000u);
   // The arrow's hot spot (1, 2) stands on (100, 100); its fill, colour 15, is black in this DAC.

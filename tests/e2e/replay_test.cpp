@@ -164,7 +164,7 @@ void addFirstFrame(std::vector<Scenario>& all) {
   // The first frame, as shown: grid at column 24, row 24, offsets 0; the standing hero frame (slot 1);
   // window column 576 and row 448 left as the cleared page; the menu bar; the offsets text; the four
   // tested cells (open ground) at x 608.
-  const char* f = "frames/00001.png";
+  const char* f = "frames/000002.png";  // shown at retrace 2
   Scenario s{"FirstFrame", Intro + Gesture,
              merged(endedInTextMode("gesture", 0), {{"framesShown", 1}, {"world", startWorld()}})};
   s.flags = {"--frames"};
@@ -425,6 +425,14 @@ void addStatScreen(std::vector<Scenario>& all) {
   back.texts = {{"last.png", 5, 465, 36, 478, colour(15)}, {"last.png", 165, 465, 196, 478, colour(7)}};
   all.push_back(back);
 
+  // A press and release at one instant (a tap, a remote desktop) is a click like any other: on Stat, then
+  // on Return, the same run as the held clicks.
+  const std::string tap = "down left\nup left\nwait 100\n";
+  all.push_back({"StatOnAnInstantClick", Intro + at(165, 470) + tap + "wait 1000\n" + at(600, 300) + "wait 100\n",
+                 merged(onPage, {{"virtualMs", 3300}})});
+  all.push_back({"StatReturnOnAnInstantClick", open + at(580, 450) + tap + "wait 1000\n" + Gesture,
+                 merged(merged(endedInTextMode("gesture", 0), returned), {{"virtualMs", 2300}})});
+
   // Options ends at once, the page at full brightness.
   Scenario options{"StatOptionsEnds", Intro + click(204, 470) + "wait 1000\n" + at(500, 450) + "down left\nwait 50\n",
                    merged(endedInTextMode("options", 0), {{"framesShown", 1}, {"retraces", 34}, {"virtualMs", 1200}})};
@@ -461,6 +469,9 @@ void addStatScreen(std::vector<Scenario>& all) {
 }
 
 void addExitGesture(std::vector<Scenario>& all) {
+  all.push_back({"GestureOnAnInstantClick", Intro + "move 0 0\ndown right\nup right\nwait 100\n",
+                 merged(endedInTextMode("gesture", 0), {{"framesShown", 1}, {"virtualMs", 100},
+                                                        {"world", {{"mouseX", 0}, {"mouseY", 0}, {"mouseButtons", 2}}}})});
   struct GestureCase {
     const char* name;
     int x, y;
@@ -675,7 +686,7 @@ TEST_P(ScenarioTest, PlaysAsTheRulesSay) {
   EXPECT_EQ(last.height, kit::ScreenHeight);
   if (std::find(s.flags.begin(), s.flags.end(), "--frames") != s.flags.end()) {
     const auto frames = std::distance(fs::directory_iterator(out_ / "frames"), fs::directory_iterator());
-    EXPECT_EQ(frames, report["framesShown"].get<int>());
+    EXPECT_EQ(frames, report["picturesWritten"].get<int>());
   }
   for (const Fill& f : s.fills) {
     const Picture& p = picture(f.image);
@@ -719,8 +730,8 @@ TEST(ReplayTool, ReportKeysComeInTheirFixedOrder) {
   for (const auto& item : report.items()) keys.push_back(item.key());
   for (const auto& item : report["world"].items()) worldKeys.push_back(item.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"end", "status", "message", "videoMode", "pointerOn", "framesShown",
-                                            "retraces", "virtualMs", "cursorFileReads", "defaultCursorSets",
-                                            "world"}));
+                                            "picturesWritten", "retraces", "virtualMs", "cursorFileReads", "defaultCursorSets",
+                                            "createdFiles", "world"}));
   EXPECT_EQ(worldKeys, (std::vector<std::string>{"viewColumn", "viewRow", "pixelOffsetX", "pixelOffsetY",
                                                  "CursorId", "walkSelected", "talkSelected", "getSelected",
                                                  "useSelected", "stepSize", "animCounter", "shownPage",
@@ -751,6 +762,33 @@ TEST(ReplayTool, AMalformedScriptOrCommandLineIsStatusTwoAndWritesNothing) {
   fs::remove_all(data);
 }
 
+// The film has a picture for every retrace at which the display changed, named by that retrace: the
+// palette load at retrace 1 (the cleared page in colour 0), the first frame (shown at retrace 2), a pointer move at 100 ms (retrace 6), the pointer hidden by the
+// Stat click at 200 ms (retrace 12), every palette load of the two fades (retraces 13 to 28 and 29 to
+// 44; the picture drawn between them under a black DAC shows nothing new), and the pointer moved onto
+// Options at 1250 ms (retrace 75), kept as the display goes.
+TEST(ReplayTool, TheFilmHasAPictureForEveryRetraceTheDisplayChanged) {
+  const fs::path data = TestWorld().write();
+  Workspace work;
+  const fs::path out = work.dir() / "out";
+  const std::string script = Intro + at(400, 300) + "wait 100\n" + click(180, 470) + "wait 950\n" + at(450, 450) +
+                             "down left\nwait 100\n";
+  ASSERT_EQ(work.replay(data, script, out, {"--frames"}).status, 0);
+  fs::remove_all(data);
+
+  std::vector<int> expected{1, 2, 6, 12};
+  for (int retrace = 13; retrace <= 44; ++retrace) expected.push_back(retrace);
+  expected.push_back(75);
+  std::vector<int> written;
+  for (const auto& entry : fs::directory_iterator(out / "frames")) written.push_back(std::stoi(entry.path().stem()));
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, expected);
+  const json report = json::parse(readFile(out / "result.json"));
+  EXPECT_EQ(report["framesShown"], 1);
+  EXPECT_EQ(report["picturesWritten"], expected.size());
+  EXPECT_EQ(readFile(out / "frames" / "000075.png"), readFile(out / "last.png"));
+}
+
 TEST(ReplayTool, TheSameScriptGivesTheSameBytes) {
   TestWorld world;
   world.fill(10, 30, 60, 30, 1, testworld::Wall);
@@ -769,7 +807,8 @@ TEST(ReplayTool, TheSameScriptGivesTheSameBytes) {
   for (const auto& entry : fs::recursive_directory_iterator(work.dir() / "a")) {
     if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), work.dir() / "a"));
   }
-  EXPECT_EQ(files.size(), 3u + 5u);  // console, last, result and five frames
+  const json report = json::parse(readFile(work.dir() / "a" / "result.json"));
+  EXPECT_EQ(files.size(), 3u + report["picturesWritten"].get<std::size_t>());  // console, last, result, film
   for (const char* other : {"b", "c"}) {
     std::size_t count = 0;
     for (const auto& entry : fs::recursive_directory_iterator(work.dir() / other)) count += entry.is_regular_file();

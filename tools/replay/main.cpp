@@ -13,7 +13,9 @@
 
 #include "kit/headless/headless_backend.h"
 #include "kit/headless/script.h"
+#include "report/run_report.h"
 #include "shell/shell.h"
+#include "tools/make-data/formats.h"
 #include "tools/replay/png_file.h"
 #include "tools/replay/report.h"
 
@@ -25,12 +27,23 @@ namespace {
 
 constexpr int ScriptEndedStatus = 3;
 constexpr int UsageStatus = 2;
+constexpr int TimeLimitStatus = 4;
+// Four virtual hours: far beyond any session a script is written for (the soak plays one), yet a script
+// of endless waits ends in seconds.
+constexpr std::int64_t DefaultMaxVirtualMs = 4 * 3600 * 1000;
+// Five virtual minutes of film at a picture every retrace.
+constexpr int DefaultMaxFrames = 18000;
+// What the game creates (a missing palette or font) goes here inside --out, never into --data.
+constexpr const char* CreatedFolder = "created";
+constexpr std::uint32_t TextModeBlack = 0xFF000000u;  // the text mode shows no picture
 
 struct Arguments {
   fs::path data;
   fs::path script;
   fs::path out;
   bool frames = false;
+  std::int64_t maxVirtualMs = DefaultMaxVirtualMs;
+  int maxFrames = DefaultMaxFrames;
   bool noCard = false;
   bool noMouse = false;
 };
@@ -42,10 +55,9 @@ public:
 };
 
 std::string readScriptText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) throw UsageError(path.string() + ": cannot be read");
-  return text;
+  const kit::FileRead read = kit::readRegularFile(path, kit::DataFileLimit);
+  if (!read.bytes) throw UsageError(path.string() + ": cannot be read: " + read.problem);
+  return std::string(read.bytes->begin(), read.bytes->end());
 }
 
 std::vector<kit::ScriptCommand> loadScript(const fs::path& path) {
@@ -57,10 +69,20 @@ std::vector<kit::ScriptCommand> loadScript(const fs::path& path) {
 }
 
 void writeText(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) throw OutputError(path.string() + ": cannot be written");
+  try {
+    formats::writeFile(path, text);
+  } catch (const std::runtime_error& error) {
+    throw OutputError(error.what());
+  }
+}
+
+// The film holds at most a picture a retrace; a run that could write more than the cap is refused before
+// it starts.
+void checkFrameCount(const kit::HeadlessBackend& backend, int maxFrames) {
+  const std::int64_t retraces = backend.lastTick() / kit::TicksPerRetrace + 1;
+  if (retraces <= maxFrames) return;
+  throw UsageError("the script may show " + std::to_string(retraces) + " frames, more than --max-frames " +
+                   std::to_string(maxFrames) + "; shorten it, or raise --max-frames");
 }
 
 // The frames directory holds this run's frames only: frames of an earlier, longer run are removed.
@@ -68,28 +90,44 @@ void prepareFrames(const fs::path& frames) {
   std::error_code error;
   fs::create_directories(frames, error);
   if (error || !fs::is_directory(frames)) throw OutputError(frames.string() + ": cannot be created");
-  static const std::regex frameName("[0-9]{5}\\.png");
+  static const std::regex frameName("[0-9]{5,}\\.png");
   for (const auto& entry : fs::directory_iterator(frames, error)) {
     if (std::regex_match(entry.path().filename().string(), frameName)) fs::remove(entry.path(), error);
   }
 }
 
-fs::path frameFile(const fs::path& frames, int number) {
-  char name[16];
-  std::snprintf(name, sizeof name, "%05d.png", number);
-  return frames / name;
-}
+// The film: a picture for every retrace at which the display as the player sees it changed (a page
+// shown, a palette load, drawing on the shown page, the pointer moved or changed), named by that retrace.
+class Film {
+public:
+  explicit Film(fs::path folder) : folder_(std::move(folder)) {}
 
-const char* endName(RunEnd end) {
-  switch (end) {
-    case RunEnd::Gesture: return "gesture";
-    case RunEnd::Options: return "options";
-    case RunEnd::CheckFailed: return "check-failed";
-    case RunEnd::Error:
-    case RunEnd::OutOfMemory: return "error";
+  // The picture of this retrace is final: written when it differs from the last one, the film
+  // starting from the black of the text mode.
+  void retraceEnded(std::int64_t retrace) {
+    if (!kit::state().graphics || !kit::displayDirty()) return;
+    kit::composeDisplay(*next_);
+    if (*next_ == *last_) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "%06lld.png", static_cast<long long>(retrace));
+    writePng(folder_ / name, *next_);
+    std::swap(next_, last_);
+    ++written_;
   }
-  return "error";
-}
+  int written() const { return written_; }
+
+private:
+  static std::unique_ptr<kit::DisplayImage> textModePicture() {
+    auto black = std::make_unique<kit::DisplayImage>();
+    black->fill(TextModeBlack);
+    return black;
+  }
+
+  fs::path folder_;
+  std::unique_ptr<kit::DisplayImage> next_ = std::make_unique<kit::DisplayImage>();
+  std::unique_ptr<kit::DisplayImage> last_ = textModePicture();
+  int written_ = 0;
+};
 
 int replay(const Arguments& args) {
   const auto script = loadScript(args.script);
@@ -97,18 +135,16 @@ int replay(const Arguments& args) {
   fs::create_directories(args.out, error);
   if (error || !fs::is_directory(args.out)) throw OutputError(args.out.string() + ": cannot be created");
 
-  kit::HeadlessBackend backend(script, {.card = !args.noCard, .mouse = !args.noMouse});
+  kit::HeadlessBackend backend(script,
+                               {.card = !args.noCard, .mouse = !args.noMouse, .maxVirtualMs = args.maxVirtualMs});
+  if (args.frames) checkFrameCount(backend, args.maxFrames);
   Session session(backend, args.data);
+  kit::setCreatedRoot(args.out / CreatedFolder);
   const fs::path frames = args.out / "frames";
-  int frameNumber = 0;
-  std::unique_ptr<kit::DisplayImage> frame;
+  Film film(frames);
   if (args.frames) {
     prepareFrames(frames);
-    frame = std::make_unique<kit::DisplayImage>();
-    backend.setFrameHook([&] {
-      kit::composeDisplay(*frame);
-      writePng(frameFile(frames, ++frameNumber), *frame);
-    });
+    backend.setRetraceHook([&](std::int64_t retrace) { film.retraceEnded(retrace); });
   }
 
   RunOutcome outcome;
@@ -117,14 +153,20 @@ int replay(const Arguments& args) {
     outcome = {endName(result.end), result.status, result.message};
   } catch (const kit::ScriptEnded&) {
     outcome = {"script-ended", ScriptEndedStatus, ""};
+    if (args.frames) film.retraceEnded(backend.nowTicks() / kit::TicksPerRetrace);
+  } catch (const kit::VirtualTimeLimit&) {
+    outcome = {"time-limit", TimeLimitStatus,
+               "the run reached --max-virtual-ms " + std::to_string(args.maxVirtualMs) + " without ending"};
+    if (args.frames) film.retraceEnded(backend.nowTicks() / kit::TicksPerRetrace);
   }
+  if (!outcome.message.empty() && outcome.end != "error") std::cerr << "quillmere-replay: " << outcome.message << '\n';
   // A run that never opened the display, or ended before it went away, shows what is there now.
   if (!backend.lastKept()) backend.keepLastNow();
   std::cerr << backend.errorText() << std::flush;
 
   writeText(args.out / "console.txt", backend.consoleText());
   writePng(args.out / "last.png", backend.lastImage());
-  writeText(args.out / "result.json", makeReport(outcome, backend).dump(2) + "\n");
+  writeText(args.out / "result.json", makeReport(outcome, backend, film.written()).dump(2) + "\n");
   return outcome.status;
 }
 
@@ -134,11 +176,16 @@ int replay(const Arguments& args) {
 int runTool(int argc, char** argv) {
   CLI::App app{
       "Plays a replay script through the game on a virtual clock and writes what the player would have\n"
-      "seen into --out: console.txt, last.png, result.json and, with --frames, frames/NNNNN.png.\n"
+      "seen into --out: console.txt, last.png, result.json and, with --frames, frames/RRRRRR.png, a\n"
+      "picture for every retrace RRRRRR at which the display changed.\n"
       "Script: one command a line, '#' starts a comment, times in virtual milliseconds:\n"
       "  key | move X Y | down left|right|middle | up left|right|middle | wait MS\n"
-      "Exit status: the game's own for its ends, 3 when the script ran out first, 2 for a bad command\n"
-      "line, a malformed script or output that cannot be written.",
+      "What the game creates (a missing palette or font) goes into --out/created, never into --data,\n"
+      "and is listed in result.json.\n"
+      "Exit status: the game's own for its ends (0, or 1 for a run-time error or a failed check), 3 when\n"
+      "the script ran out first, 4 when --max-virtual-ms was reached, 2 for a bad command\n"
+      "line, a malformed script, a --frames run longer than --max-frames allows, or output that cannot be\n"
+      "written.",
       "quillmere-replay"};
   Arguments args;
   app.add_option("--data", args.data, "directory holding the game's data files")
@@ -146,24 +193,27 @@ int runTool(int argc, char** argv) {
       ->check(CLI::ExistingDirectory);
   app.add_option("--script", args.script, "replay script to play")->required()->check(CLI::ExistingFile);
   app.add_option("--out", args.out, "directory to write into (created if missing)")->required();
-  app.add_flag("--frames", args.frames, "also write every shown frame as frames/NNNNN.png");
+  app.add_flag("--frames", args.frames, "also write the film: frames/RRRRRR.png for every retrace at which the display changed");
+  app.add_option("--max-virtual-ms", args.maxVirtualMs, "end the run when its virtual clock reaches this")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  app.add_option("--max-frames", args.maxFrames, "with --frames, the most pictures a run may write")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
   auto* noCard = app.add_flag("--no-card", args.noCard, "run as if no supported display adapter were found");
   app.add_flag("--no-mouse", args.noMouse, "run as if no mouse were found")->excludes(noCard);
   try {
     app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& help) {
-    return app.exit(help);
   } catch (const CLI::ParseError& error) {
-    app.exit(error);
-    return UsageStatus;
+    return app.exit(error) == 0 ? 0 : UsageStatus;  // help asked for, or a usage error
   }
 
   try {
     return replay(args);
   } catch (const UsageError& error) {
-    std::cerr << "quillmere-replay: " << error.what() << '\n';
+    std::cerr << "quillmere-replay: " << kit::printable(error.what()) << '\n';
   } catch (const OutputError& error) {
-    std::cerr << "quillmere-replay: " << error.what() << '\n';
+    std::cerr << "quillmere-replay: " << kit::printable(error.what()) << '\n';
   }
   return UsageStatus;
 }

@@ -10,11 +10,13 @@
 namespace quillmere {
 
 struct RunOutcome {
-  std::string end;  // gesture, options, error, check-failed or script-ended
+  std::string end;  // gesture, options, error, check-failed, script-ended, time-limit or frame-limit
   int status;
   std::string message;
 };
 
-nlohmann::ordered_json makeReport(const RunOutcome& outcome, const kit::HeadlessBackend& backend);
+// picturesWritten: the pictures of the film (--frames), 0 without one.
+nlohmann::ordered_json makeReport(const RunOutcome& outcome, const kit::HeadlessBackend& backend,
+                                  int picturesWritten);
 
 }  // namespace quillmere
