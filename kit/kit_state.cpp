@@ -94,6 +94,7 @@ void setBiosVideoMode(int mode) {
     s.graphics = false;
   }
   s.videoMode = mode;
+  s.text.clear();
   s.dirty = true;
 }
 
@@ -156,7 +157,12 @@ void waitRetrace(int count) {
 
 void idle() { detail::backend().idle(); }
 
-void printLine(std::string_view line) { detail::backend().writeLine(line); }
+void printLine(std::string_view line) {
+  auto& s = state();
+  s.text.writeLine(line);
+  if (!s.graphics) detail::markDisplayChanged();
+  s.backend->writeLine(line);
+}
 void printError(std::string_view line) { detail::backend().writeError(line); }
 bool keyAvailable() { return detail::backend().keyAvailable(); }
 void readKey() { detail::backend().readKey(); }

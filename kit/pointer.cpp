@@ -84,6 +84,7 @@ void startMouse() {
   changePointer([](Pointer& p) {
     p.handlingOn = true;
     p.visible = false;
+    p.pressedSinceRead = 0;
     p.image = DefaultArrow;
     p.range = {0, 0, ScreenWidth - 1, ScreenHeight - 1};
     p.x = ScreenWidth / 2;
@@ -108,12 +109,15 @@ void hidePointer() {
   changePointer([](Pointer& p) { p.visible = false; });
 }
 
+// The game polls between sleeps, so a press and release that both fall between two readings still read
+// as down once; the reading after sees the button as it is.
 void readPointer(std::int16_t& x, std::int16_t& y, std::int16_t& buttons) {
   detail::backend().pumpInput();
-  const Pointer& p = pointer();
+  Pointer& p = pointer();
   x = std::int16_t(p.x);
   y = std::int16_t(p.y);
-  buttons = std::int16_t(p.buttons);
+  buttons = std::int16_t(p.buttons | p.pressedSinceRead);
+  p.pressedSinceRead = 0;
 }
 
 void setPointerRange(int x1, int y1, int x2, int y2) {
@@ -158,6 +162,10 @@ void pointerMoveBy(int dx, int dy) {
   pointerMoveTo(clampInto(std::int64_t(p.x) + dx, r.x1, r.x2), clampInto(std::int64_t(p.y) + dy, r.y1, r.y2));
 }
 
-void pointerButtons(int mask) { pointer().buttons = mask; }
+void pointerButtons(int mask) {
+  Pointer& p = pointer();
+  p.pressedSinceRead |= mask & ~p.buttons;
+  p.buttons = mask;
+}
 
 }  // namespace kit

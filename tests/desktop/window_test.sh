@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real game in a real X server: Xvfb with a 640 x 480 screen (so the picture is 1:1), driven by
 # xdotool, seen through ImageMagick screenshots.
-#   play:  first frame, pointer motion, F12 picture, walking, the stat screen, the exit gesture
+#   play:  first frame, pointer motion, F12 picture, walking, the stat screen and the exit gesture by
+#          instantaneous clicks
 #   close: the window's close request ends the game as the exit gesture does
 #   none:  with no display at all the adapter check fails: its message, the stop, exit status 1
 # Usage: window_test.sh play|close GAME DATA-DIR CLOSE-WINDOW-HELPER. Exit 77 means skipped.
@@ -83,7 +84,8 @@ game_alive() {
 game_gone() { ! game_alive; }
 pin_to_corner() { xdotool mousemove_relative -- -2000 -2000; }
 move_by() { xdotool mousemove_relative -- "$1" "$2"; sleep 0.3; }
-click_left() { xdotool mousedown 1; sleep 0.1; xdotool mouseup 1; }
+# A click as a touchpad tap or a remote desktop sends it: press and release in one batch of events.
+click() { xdotool click "$1"; }
 settle() { sleep "${1:-0.3}"; game_alive || fail "the game ended early"; }
 
 # Standard input is empty: its end is the key the introduction waits for. HOME is ours, for F12.
@@ -166,18 +168,17 @@ stat_shown() {
 world_back() { walk_label_lit back && [ "$(differ walked back 0 0 120 14)" -eq 0 ]; }
 pin_to_corner
 move_by 180 470
-click_left
+click 1
 within 10 stat_shown || fail "the stat screen did not open"
 pin_to_corner
 move_by 580 450
-click_left
+click 1
 within 10 world_back || fail "leaving the stat screen did not bring the world back"
 settle
 
 # The exit gesture: the pointer on the top-left pixel and the right button.
 pin_to_corner
 sleep 0.3
-xdotool mousedown 3
+click 3
 expect_clean_end "the exit gesture"
-xdotool mouseup 3
 echo "PASSED: first frame, pointer, F12, walking, stat screen and the exit gesture"
