@@ -52,8 +52,17 @@ void HeadlessBackend::pumpInput() {
 
 void HeadlessBackend::advanceTo(std::int64_t time) {
   if (now_ >= deadline_) throw ScriptEnded{};
+  const std::int64_t limit = options_.maxVirtualMs * TicksPerMs;
+  if (limit > 0 && time > limit) {
+    now_ = std::max(now_, limit);
+    throw VirtualTimeLimit{};
+  }
   if (time / TicksPerRetrace > now_ / TicksPerRetrace && retraceHook_) retraceHook_(now_ / TicksPerRetrace);
   now_ = std::max(now_, time);
+}
+
+std::int64_t HeadlessBackend::lastTick() const {
+  return options_.maxVirtualMs > 0 ? std::min(deadline_, options_.maxVirtualMs * TicksPerMs) : deadline_;
 }
 
 std::int64_t HeadlessBackend::nextEventTime() const {

@@ -731,7 +731,7 @@ TEST(ReplayTool, ReportKeysComeInTheirFixedOrder) {
   for (const auto& item : report["world"].items()) worldKeys.push_back(item.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"end", "status", "message", "videoMode", "pointerOn", "framesShown",
                                             "picturesWritten", "retraces", "virtualMs", "cursorFileReads", "defaultCursorSets",
-                                            "world"}));
+                                            "createdFiles", "world"}));
   EXPECT_EQ(worldKeys, (std::vector<std::string>{"viewColumn", "viewRow", "pixelOffsetX", "pixelOffsetY",
                                                  "CursorId", "walkSelected", "talkSelected", "getSelected",
                                                  "useSelected", "stepSize", "animCounter", "shownPage",

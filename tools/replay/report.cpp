@@ -52,6 +52,7 @@ nlohmann::ordered_json makeReport(const RunOutcome& outcome, const kit::Headless
   json["virtualMs"] = backend.virtualMs();
   json["cursorFileReads"] = cursorFileReads(kit.stats);
   json["defaultCursorSets"] = kit.stats.defaultCursorSets;
+  json["createdFiles"] = kit.stats.createdFiles;
   json["world"] = nlohmann::ordered_json::parse(worldJson());
   return json;
 }

@@ -10,7 +10,7 @@
 namespace quillmere {
 
 struct RunOutcome {
-  std::string end;  // gesture, options, error, check-failed or script-ended
+  std::string end;  // gesture, options, error, check-failed, script-ended, time-limit or frame-limit
   int status;
   std::string message;
 };
