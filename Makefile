@@ -20,7 +20,7 @@ serve: web
 	scripts/web.sh serve
 
 play: build
-	cd build/release/data && ../quillmere
+	build/release/quillmere
 
 test:
 	scripts/setup.sh test
