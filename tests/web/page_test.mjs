@@ -132,8 +132,15 @@ const cases = {
     if (end.end !== 'options' || end.status !== 0 || end.message !== '') {
       throw new Error(`the run ended as ${JSON.stringify(end)}`);
     }
+    // Play again: the new run waits at its introduction, whatever keys the last run saw, until a key.
     await page.locator('#play-again').click();
-    await startGame(page, url.replace(/\/$/, '/#again'));
+    await page.waitForTimeout(500);
+    const intro = await canvasPixels(page);
+    if (!litInTextRow(intro, 18) || (await world(page)).walkSelected !== 0) {
+      throw new Error('the second run did not wait at its introduction');
+    }
+    await page.keyboard.press('Space');
+    await until(page, 'the second run\'s first frame', async () => (await world(page)).walkSelected === 1);
   },
 
   // A finger held east of the hero walks him; lifting it stops him.
