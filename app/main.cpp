@@ -29,6 +29,7 @@ int play(const Launch& launch) {
 }  // namespace
 
 int main() {
+  kit::openStandardDescriptors();
   // A closed terminal or pipe on standard output must not end the game mid-run.
   std::signal(SIGPIPE, SIG_IGN);
   try {
