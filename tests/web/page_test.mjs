@@ -4,7 +4,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import {
-  at, canvasBox, canvasPixels, difference, openPage, options, replay, result, runTest, settledPixels,
+  at, canvasBox, canvasPixels, decodePng, difference, openPage, options, replay, result, runTest, settledPixels,
   startGame, until, world,
 } from './browser.mjs';
 
@@ -84,7 +84,12 @@ const cases = {
   async 'first-frame'(args, { page, url }) {
     await startGame(page, url);
     const canvas = await settledPixels(page);
-    expectSame('the first frame', canvas, replay(args, 'key\nwait 500\n').pixels);
+    const { pixels } = replay(args, 'key\nwait 500\n');
+    expectSame('the first frame', canvas, pixels);
+    // Save picture downloads the same picture as a PNG.
+    const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#save-picture').click()]);
+    if (!/^quillmere-.*\.png$/.test(download.suggestedFilename())) throw new Error(`saved as ${download.suggestedFilename()}`);
+    expectSame('the saved picture', decodePng(readFileSync(await download.path())), pixels);
   },
 
   // Holding the left button with the mouse east of the hero walks him; letting go stops him.
