@@ -125,8 +125,9 @@ const cases = {
     if (!difference(canvas, replay(args, `${pointed}wait 3000\n`).pixels).count) throw new Error('the stat page did not open');
   },
 
-  // Options on the stat page ends the run with status 0, and the page offers another.
-  async options(args, { page, url }) {
+  // Options on the stat page ends the run with status 0, the page offers another, and the exit gesture
+  // ends that one.
+  async 'run-ends'(args, { page, url }) {
     await startGame(page, url);
     const box = await canvasBox(page);
     await heldClickAt(page, box, StatLabel);
@@ -146,6 +147,13 @@ const cases = {
     }
     await page.keyboard.press('Space');
     await until(page, 'the second run\'s first frame', async () => (await world(page)).walkSelected === 1);
+    // The exit gesture ends the second run: the right button with the pointer on the top-left pixel.
+    const corner = at(box, 0, 0);
+    await page.mouse.move(corner.x, corner.y);
+    await page.mouse.down({ button: 'right' });
+    const gesture = await until(page, 'the end of the second run', result);
+    await page.mouse.up({ button: 'right' });
+    if (gesture.end !== 'gesture' || gesture.status !== 0) throw new Error(`the second run ended as ${JSON.stringify(gesture)}`);
   },
 
   // A finger held east of the hero walks him; lifting it stops him.
