@@ -11,6 +11,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "kit/kit.h"
 #include "kit/headless/headless_backend.h"
 #include "kit/headless/script.h"
 #include "report/run_report.h"
@@ -220,4 +221,7 @@ int runTool(int argc, char** argv) {
 
 }  // namespace quillmere
 
-int main(int argc, char** argv) { return quillmere::runTool(argc, argv); }
+int main(int argc, char** argv) {
+  kit::openStandardDescriptors();
+  return quillmere::runTool(argc, argv);
+}
