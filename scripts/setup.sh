@@ -64,7 +64,7 @@ install_browser_driver() {
     return 0
   fi
   echo "setup: installing playwright-core for the browser tests"
-  (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error) ||
+  (cd "$dir" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error) ||
     echo "setup: playwright-core could not be installed; the browser tests will be skipped" >&2
 }
 
