@@ -1,8 +1,11 @@
 // The headless backend: script commands take effect at their script times on a virtual clock that moves
-// only when the program waits, so every run of a script sees the same input at the same moments.
+// only when the program waits, so every run of a script sees the same input at the same moments. The
+// commands of an instant are applied before any reading of that instant (kit/script_words.h).
 #include "kit/headless/headless_backend.h"
 
 #include <algorithm>
+
+#include "kit/script_words.h"
 
 namespace kit {
 
@@ -40,7 +43,7 @@ void HeadlessBackend::keepLastNow() {
 
 void HeadlessBackend::pumpInput() {
   // Commands of one instant are one change: the buttons are reported once, after all of them.
-  while (nextMouseEvent_ < events_.size() && events_[nextMouseEvent_].time <= now_) {
+  while (nextMouseEvent_ < events_.size() && events_[nextMouseEvent_].time <= instantOf(now_)) {
     const std::int64_t instant = events_[nextMouseEvent_].time;
     const int before = buttons_;
     for (; nextMouseEvent_ < events_.size() && events_[nextMouseEvent_].time == instant; ++nextMouseEvent_) {
@@ -60,7 +63,7 @@ void HeadlessBackend::advanceTo(std::int64_t time) {
 }
 
 std::int64_t HeadlessBackend::nextEventTime() const {
-  const auto later = std::upper_bound(events_.begin(), events_.end(), now_,
+  const auto later = std::upper_bound(events_.begin(), events_.end(), instantOf(now_),
                                       [](std::int64_t now, const Event& event) { return now < event.time; });
   return later == events_.end() ? deadline_ : later->time;
 }
@@ -86,7 +89,8 @@ void HeadlessBackend::writeError(std::string_view line) {
 }
 
 int HeadlessBackend::keysDue() const {
-  return static_cast<int>(std::upper_bound(keyTimes_.begin(), keyTimes_.end(), now_) - keyTimes_.begin());
+  return static_cast<int>(std::upper_bound(keyTimes_.begin(), keyTimes_.end(), instantOf(now_)) -
+                          keyTimes_.begin());
 }
 
 bool HeadlessBackend::keyAvailable() { return keysDue() > keysTaken_; }

@@ -108,17 +108,6 @@ private:
   int written_ = 0;
 };
 
-const char* endName(RunEnd end) {
-  switch (end) {
-    case RunEnd::Gesture: return "gesture";
-    case RunEnd::Options: return "options";
-    case RunEnd::CheckFailed: return "check-failed";
-    case RunEnd::Error:
-    case RunEnd::OutOfMemory: return "error";
-  }
-  return "error";
-}
-
 int replay(const Arguments& args) {
   const auto script = loadScript(args.script);
   std::error_code error;

@@ -62,6 +62,17 @@ nlohmann::ordered_json worldFields() {
 
 }  // namespace
 
+const char* endName(RunEnd end) {
+  switch (end) {
+    case RunEnd::Gesture: return "gesture";
+    case RunEnd::Options: return "options";
+    case RunEnd::CheckFailed: return "check-failed";
+    case RunEnd::Error:
+    case RunEnd::OutOfMemory: return "error";
+  }
+  return "error";
+}
+
 nlohmann::ordered_json makeReport(const RunOutcome& outcome, const kit::HeadlessBackend& backend,
                                   int picturesWritten) {
   const kit::KitState& kit = kit::state();

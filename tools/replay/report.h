@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kit/headless/headless_backend.h"
+#include "shell/shell.h"
 
 namespace quillmere {
 
@@ -14,6 +15,9 @@ struct RunOutcome {
   int status;
   std::string message;
 };
+
+// The report's name for how a run ended.
+const char* endName(RunEnd end);
 
 // picturesWritten: the pictures of the film (--frames), 0 without one.
 nlohmann::ordered_json makeReport(const RunOutcome& outcome, const kit::HeadlessBackend& backend,
