@@ -2,15 +2,25 @@
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: play test build bench fuzz pictures clean
+.PHONY: play test build web serve bench fuzz pictures clean
 
 build:
 	scripts/setup.sh build
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 
+# The game as a static web page in build/web, and that page served on 127.0.0.1.
+web:
+	scripts/setup.sh web
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target quillmere_data
+	scripts/web.sh build build/release
+
+serve: web
+	scripts/web.sh serve
+
 play: build
-	cd build/release/data && ../quillmere
+	build/release/quillmere
 
 test:
 	scripts/setup.sh test

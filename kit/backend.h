@@ -12,7 +12,7 @@ inline constexpr std::int64_t TicksPerMs = 60;
 inline constexpr std::int64_t TicksPerRetrace = 1000;
 
 // The player closed the window or the desktop asked the program to quit: thrown by a backend from
-// pumpInput, idle or waitRetrace; the program then ends as its exit gesture ends it.
+// pumpInput, idle, waitRetrace or a key wait; the program then ends as its exit gesture ends it.
 struct QuitRequested {};
 
 class Backend {

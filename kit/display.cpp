@@ -88,6 +88,14 @@ void composePage(const KitState& s, const ColourTable& table, std::span<std::uin
   }
 }
 
+// The text mode's DAC: only attribute 7's light grey (6-bit 42, 0xAA on screen) is ever drawn on black.
+constexpr std::uint8_t TextGrey = 42;
+constexpr std::array<std::uint8_t, PaletteBytes> TextDac = [] {
+  std::array<std::uint8_t, PaletteBytes> dac{};
+  for (int i = 0; i < 3; ++i) dac[3 * TextForeground + i] = TextGrey;
+  return dac;
+}();
+
 void composePointer(const KitState& s, const ColourTable& table, std::span<std::uint32_t, PageBytes> out) {
   const auto& colours = table.colours;
   const Pointer& p = s.pointer;
@@ -105,6 +113,25 @@ void composePointer(const KitState& s, const ColourTable& table, std::span<std::
 }  // namespace
 
 bool displayDirty() { return state().dirty; }
+
+void blinkTextCursor(std::int64_t retrace) {
+  auto& s = state();
+  const bool on = retrace / TextCursorBlinkRetraces % 2 == 0;
+  if (on == s.textCursorOn) return;
+  s.textCursorOn = on;
+  if (!s.graphics) detail::markDisplayChanged();
+}
+
+void composeTextScreen(std::span<std::uint32_t, PageBytes> out, PixelOrder order) {
+  auto& s = state();
+  s.dirty = false;
+  const ColourTable& table = tableFor(TextDac, order);
+  std::array<std::uint8_t, ScreenWidth> line;
+  for (int y = 0; y < ScreenHeight; ++y) {
+    s.text.renderLine(y, line, s.textCursorOn);
+    widenRow(out.data() + y * ScreenWidth, line.data(), ScreenWidth, table);
+  }
+}
 
 void composeDisplay(std::span<std::uint32_t, PageBytes> out, PixelOrder order) {
   auto& s = state();

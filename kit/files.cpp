@@ -124,6 +124,10 @@ std::vector<std::uint8_t> readOrCreateDataFile(std::string_view name) {
     if (existing.bytes) return std::move(*existing.bytes);
     if (existing.problem != "missing") cannotOpen(name, existing.problem);
   }
+  if (elsewhere) {
+    std::error_code error;
+    std::filesystem::create_directories(kit.createdRoot, error);
+  }
   // Only a file that does not exist is created; an existing one is only ever read.
   const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd >= 0) {

@@ -95,6 +95,7 @@ void setBiosVideoMode(int mode) {
     s.graphics = false;
   }
   s.videoMode = mode;
+  s.text.clear();
   s.dirty = true;
 }
 
@@ -161,7 +162,12 @@ void idle() {
   if (Recorder* r = recorder()) r->idled();
 }
 
-void printLine(std::string_view line) { detail::backend().writeLine(line); }
+void printLine(std::string_view line) {
+  auto& s = state();
+  s.text.writeLine(line);
+  if (!s.graphics) detail::markDisplayChanged();
+  s.backend->writeLine(line);
+}
 void printError(std::string_view line) { detail::backend().writeError(line); }
 bool keyAvailable() {
   const bool available = detail::backend().keyAvailable();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kit/kit.h"
+#include "kit/text_screen.h"
 
 namespace kit {
 
@@ -20,6 +21,7 @@ struct Pointer {
   int x = ScreenWidth / 2;
   int y = ScreenHeight / 2;
   int buttons = 0;          // bit 0 left, bit 1 right, bit 2 middle
+  int pressedSinceRead = 0; // buttons pressed since the last reading, held or not
   bool movedByInput = false;  // the mouse moved it since the last readPointer (placePointer does not count)
   Rect range{0, 0, ScreenWidth - 1, ScreenHeight - 1};
   std::array<std::uint8_t, CursorBytes> image{};  // hot spot x, y, then 16 x 24 pixels, 255 transparent
@@ -50,6 +52,8 @@ struct KitState {
   std::array<std::uint8_t, PaletteBytes> dac{};  // 6-bit values
   std::array<std::uint8_t, FontBytes> font{};    // the current font
   Pointer pointer;
+  TextScreen text;           // what printLine wrote since the last video mode set
+  bool textCursorOn = true;  // the blink phase the backend last gave
   bool dirty = true;  // the composed display would look different from the last composition
   KitStats stats;
 };
@@ -71,6 +75,11 @@ enum class PixelOrder { ArgbWords, RgbaBytes };
 // graphics mode.
 bool displayDirty();
 void composeDisplay(std::span<std::uint32_t, PageBytes> out, PixelOrder order = PixelOrder::ArgbWords);
+
+// Backend side, for a backend that shows the text mode in its own picture: the cursor's blink phase at
+// an emulated retrace, and the text screen composed as composeDisplay composes the graphics.
+void blinkTextCursor(std::int64_t retrace);
+void composeTextScreen(std::span<std::uint32_t, PageBytes> out, PixelOrder order = PixelOrder::ArgbWords);
 
 // The built-in 8 x 14 font in the FontImage layout, and the default arrow in the CursorImage layout.
 const std::array<std::uint8_t, FontBytes>& builtinFont();

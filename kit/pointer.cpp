@@ -98,6 +98,7 @@ void startMouse() {
   changePointer([](Pointer& p) {
     p.handlingOn = true;
     p.visible = false;
+    p.pressedSinceRead = 0;
     p.image = DefaultArrow;
     p.range = {0, 0, ScreenWidth - 1, ScreenHeight - 1};
     p.x = ScreenWidth / 2;
@@ -122,12 +123,15 @@ void hidePointer() {
   changePointer([](Pointer& p) { p.visible = false; });
 }
 
+// The game polls between sleeps, so a press and release that both fall between two readings still read
+// as down once; the reading after sees the button as it is.
 void readPointer(std::int16_t& x, std::int16_t& y, std::int16_t& buttons) {
   detail::backend().pumpInput();
   Pointer& p = pointer();
   x = std::int16_t(p.x);
   y = std::int16_t(p.y);
-  buttons = std::int16_t(p.buttons);
+  buttons = std::int16_t(p.buttons | p.pressedSinceRead);
+  p.pressedSinceRead = 0;
   if (Recorder* r = recorder()) r->pointerRead(detail::backend().clockTicks(), x, y, buttons, p.movedByInput);
   p.movedByInput = false;
 }
@@ -167,6 +171,10 @@ void pointerMoveBy(int dx, int dy) {
   pointerMoveTo(clampInto(std::int64_t(p.x) + dx, r.x1, r.x2), clampInto(std::int64_t(p.y) + dy, r.y1, r.y2));
 }
 
-void pointerButtons(int mask) { pointer().buttons = mask; }
+void pointerButtons(int mask) {
+  Pointer& p = pointer();
+  p.pressedSinceRead |= mask & ~p.buttons;
+  p.buttons = mask;
+}
 
 }  // namespace kit

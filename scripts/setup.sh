@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on a Debian machine, and nothing that is already there.
-# Usage: scripts/setup.sh [build|test]   (test adds the tools the desktop and editor tests drive)
+# Usage: scripts/setup.sh [build|test|web]   (test adds the tools the desktop, editor and browser tests
+# drive; web adds emscripten and node for the browser page)
 set -euo pipefail
 
 build_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libexpat1-dev nlohmann-json3-dev libcli11-dev
@@ -44,7 +45,33 @@ install_missing() {
   fi
 }
 
+# The browser page and its tests. Node may come from elsewhere than Debian (with its own npm, which
+# Debian's npm package conflicts with), so node and npm are looked for as commands.
+web_packages=(emscripten)
+command -v node >/dev/null || web_packages+=(nodejs)
+command -v npm >/dev/null || web_packages+=(npm)
+
+# playwright-core for the browser tests, as tests/web/package-lock.json pins it; again only when the lock
+# file is newer than what npm last installed.
+install_browser_driver() {
+  local dir
+  dir=$(cd "$(dirname "$0")/../tests/web" && pwd)
+  command -v npm >/dev/null || return 0
+  if [ -f "$dir/node_modules/.package-lock.json" ] && [ "$dir/node_modules/.package-lock.json" -nt "$dir/package-lock.json" ]; then
+    return 0
+  fi
+  echo "setup: installing playwright-core for the browser tests"
+  (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error) ||
+    echo "setup: playwright-core could not be installed; the browser tests will be skipped" >&2
+}
+
 install_missing required "${build_packages[@]}"
-if [ "${1:-build}" = test ]; then
-  install_missing optional "${test_packages[@]}"
-fi
+case "${1:-build}" in
+  test)
+    install_missing optional "${test_packages[@]}" "${web_packages[@]}" chromium
+    install_browser_driver
+    ;;
+  web)
+    install_missing required "${web_packages[@]}"
+    ;;
+esac

@@ -42,24 +42,30 @@ void HeadlessBackend::keepLastNow() {
 }
 
 void HeadlessBackend::pumpInput() {
-  // Commands of one instant are one change: the buttons are reported once, after all of them.
-  while (nextMouseEvent_ < events_.size() && events_[nextMouseEvent_].time <= instantOf(now_)) {
-    const std::int64_t instant = events_[nextMouseEvent_].time;
-    const int before = buttons_;
-    for (; nextMouseEvent_ < events_.size() && events_[nextMouseEvent_].time == instant; ++nextMouseEvent_) {
-      const ScriptCommand& command = events_[nextMouseEvent_].command;
-      if (command.kind == CommandKind::Move) pointerMoveTo(command.x, command.y);
-      if (command.kind == CommandKind::Down) buttons_ |= command.button;
-      if (command.kind == CommandKind::Up) buttons_ &= ~command.button;
-    }
-    if (buttons_ != before) pointerButtons(buttons_);
+  // Every command due is handed over before the reading, one change at a time as a mouse reports
+  // them: the kit's press latch makes a down and up of one instant a click.
+  for (; nextMouseEvent_ < events_.size() && events_[nextMouseEvent_].time <= instantOf(now_); ++nextMouseEvent_) {
+    const ScriptCommand& command = events_[nextMouseEvent_].command;
+    if (command.kind == CommandKind::Move) pointerMoveTo(command.x, command.y);
+    if (command.kind == CommandKind::Down) buttons_ |= command.button;
+    if (command.kind == CommandKind::Up) buttons_ &= ~command.button;
+    if (command.kind == CommandKind::Down || command.kind == CommandKind::Up) pointerButtons(buttons_);
   }
 }
 
 void HeadlessBackend::advanceTo(std::int64_t time) {
   if (now_ >= deadline_) throw ScriptEnded{};
+  const std::int64_t limit = options_.maxVirtualMs * TicksPerMs;
+  if (limit > 0 && time > limit) {
+    now_ = std::max(now_, limit);
+    throw VirtualTimeLimit{};
+  }
   if (time / TicksPerRetrace > now_ / TicksPerRetrace && retraceHook_) retraceHook_(now_ / TicksPerRetrace);
   now_ = std::max(now_, time);
+}
+
+std::int64_t HeadlessBackend::lastTick() const {
+  return options_.maxVirtualMs > 0 ? std::min(deadline_, options_.maxVirtualMs * TicksPerMs) : deadline_;
 }
 
 std::int64_t HeadlessBackend::nextEventTime() const {

@@ -20,6 +20,9 @@ namespace kit {
 // RunError: the game does not catch it, so it unwinds out of runGame to whoever ran the script.
 struct ScriptEnded {};
 
+// The run reached the virtual time its backend was given as a limit. Like ScriptEnded, not caught by the game.
+struct VirtualTimeLimit {};
+
 inline constexpr std::int64_t ScriptGraceMs = 2000;    // how long a run may go on after its script
 
 using DisplayImage = std::array<std::uint32_t, PageBytes>;  // 0xAARRGGBB, as composeDisplay makes it
@@ -29,6 +32,7 @@ public:
   struct Options {
     bool card = true;
     bool mouse = true;
+    std::int64_t maxVirtualMs = 0;  // the clock never passes this (0: no limit but the script's own end)
   };
 
   explicit HeadlessBackend(const std::vector<ScriptCommand>& script) : HeadlessBackend(script, Options{}) {}
@@ -64,6 +68,8 @@ public:
   const std::string& errorText() const { return errors_; }
   std::int64_t nowTicks() const { return now_; }
   double virtualMs() const { return static_cast<double>(now_) / TicksPerMs; }
+  // The latest the clock can go: the script's end with its grace time, or the limit when that comes first.
+  std::int64_t lastTick() const;
 
   // The display as it was when it last began to go away, kept once per opening of the display.
   bool lastKept() const { return lastKept_; }

@@ -1,5 +1,6 @@
-// The desktop backend over SDL2. The window exists from openDisplay to closeDisplay; SDL's video stays
-// initialised from the adapter check to the end of the process.
+// The desktop backend over SDL2. The window exists from the adapter check (showing the text screen) or
+// from openDisplay to closeDisplay; SDL's video stays initialised from the adapter check to the end of the
+// process.
 #include "kit/sdl/sdl_backend.h"
 
 #include <SDL.h>
@@ -36,10 +37,18 @@ constexpr std::array<std::string_view, 3> InvisibleDrivers{"offscreen", "dummy",
 // Mesa's OpenGL rasterisers that run on the CPU, as their renderer strings name them.
 constexpr std::array<std::string_view, 3> CpuRasterisers{"llvmpipe", "softpipe", "Software Rasterizer"};
 
-// QUILLMERE_WINDOWED=1 starts the game in a window instead of full screen; Alt+Enter switches later.
-bool startWindowed() {
-  const char* value = std::getenv("QUILLMERE_WINDOWED");
-  return value && std::string_view(value) == "1";
+// A key the text mode's keyboard would have buffered: modifiers alone and the window's own keys are not.
+bool isConsoleKey(const SDL_Keysym& key) {
+  switch (key.sym) {
+    case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LALT: case SDLK_RALT:
+    case SDLK_LGUI: case SDLK_RGUI: case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR: case SDLK_SCROLLLOCK:
+    case SDLK_MODE: case SDLK_F12:
+      return false;
+    case SDLK_RETURN:
+      return (key.mod & KMOD_ALT) == 0;
+    default:
+      return true;
+  }
 }
 
 int kitButtonBit(int sdlButton) {
@@ -107,8 +116,28 @@ bool SdlBackend::videoReady() {
   return videoOk_;
 }
 
+bool SdlBackend::hasDisplay() {
+  if (!videoReady()) return false;
+  if (options_.console == Console::Window) showTextScreen();
+  return true;
+}
+
+// A window that cannot be opened leaves the text in the terminal; the graphics mode tries again.
+void SdlBackend::showTextScreen() {
+  if (!window_ && !createWindow()) {
+    closeDisplay();
+    return;
+  }
+  textShown_ = true;
+  keysTyped_ = 0;
+  repaint_ = true;
+  lastPresentRetrace_ = -1;
+  presentIfDue();
+}
+
 bool SdlBackend::openDisplay() {
   if (!videoReady()) return false;
+  textShown_ = false;
   if (!window_ && !createWindow()) {
     closeDisplay();
     return false;
@@ -126,7 +155,7 @@ bool SdlBackend::createWindow() {
   SDL_Rect area{0, 0, ScreenWidth, ScreenHeight};
   SDL_GetDisplayUsableBounds(0, &area);
   const int factor = windowScale(area.w, area.h);
-  const Uint32 flags = SDL_WINDOW_RESIZABLE | (startWindowed() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | (options_.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   window_ = SDL_CreateWindow("Quillmere", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              ScreenWidth * factor, ScreenHeight * factor, flags);
   if (!window_) return false;
@@ -142,6 +171,7 @@ bool SdlBackend::createWindow() {
 
 void SdlBackend::closeDisplay() {
   releaseMouse();
+  textShown_ = false;
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -172,13 +202,39 @@ void SdlBackend::pauseMs(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(std::max(milliseconds, 0)));
 }
 
-void SdlBackend::writeLine(std::string_view line) { writeConsoleLine(stdout, line); }
+// On the text screen the kit has the line already; it reaches the window at the next present.
+void SdlBackend::writeLine(std::string_view line) {
+  if (textShown_) {
+    presentIfDue();
+    return;
+  }
+  writeConsoleLine(stdout, line);
+}
+
 void SdlBackend::writeError(std::string_view line) { writeConsoleLine(stderr, line); }
 
-bool SdlBackend::keyAvailable() { return terminal::keyAvailable(STDIN_FILENO); }
-void SdlBackend::readKey() { terminal::readKey(STDIN_FILENO); }
-void SdlBackend::flushKeys() { terminal::flushKeys(STDIN_FILENO); }
-bool SdlBackend::consoleInteractive() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }
+bool SdlBackend::keyAvailable() {
+  if (!textShown_) return terminal::keyAvailable(STDIN_FILENO);
+  pumpInput();
+  return keysTyped_ > 0;
+}
+
+// The text screen's key wait: the cursor blinks and the window is presented while it waits.
+void SdlBackend::readKey() {
+  if (!textShown_) return terminal::readKey(STDIN_FILENO);
+  while (!keyAvailable()) waitUntil(nextRetraceStart(), true);
+  --keysTyped_;
+}
+
+void SdlBackend::flushKeys() {
+  if (!textShown_) return terminal::flushKeys(STDIN_FILENO);
+  takePendingEvents();
+  keysTyped_ = 0;
+}
+
+bool SdlBackend::consoleInteractive() {
+  return textShown_ || (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1);
+}
 
 bool SdlBackend::takePendingEvents() {
   SDL_Event event;
@@ -229,6 +285,7 @@ void SdlBackend::handleEvent(const SDL_Event& event) {
       if (event.key.repeat) break;
       if (event.key.keysym.sym == SDLK_RETURN && (event.key.keysym.mod & KMOD_ALT)) toggleFullScreen();
       if (event.key.keysym.sym == SDLK_F12) savePictureNow();
+      if (textShown_ && isConsoleKey(event.key.keysym)) ++keysTyped_;
       break;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
@@ -254,10 +311,11 @@ void SdlBackend::mouseMoved(int dx, int dy) {
   pointerMoveBy(motionX_.take(dx, factor), motionY_.take(dy, factor));
 }
 
-// A press while the mouse is free only takes it back: it was aimed at the window, not at the game.
+// A press while the mouse is free only takes it back: it was aimed at the window, not at the game. The
+// text screen leaves the mouse to the desktop.
 void SdlBackend::buttonChanged(int sdlButton, bool down) {
   const int bit = kitButtonBit(sdlButton);
-  if (bit == 0 || !window_) return;
+  if (bit == 0 || !window_ || textShown_) return;
   if (down && !mouseTaken_) {
     takeMouse();
     swallowed_ |= bit;
@@ -293,8 +351,9 @@ void SdlBackend::releaseMouse() {
 }
 
 void SdlBackend::presentIfDue() {
-  if (!renderer_ || !(repaint_ || displayDirty())) return;
   const std::int64_t retrace = retrace_.current();
+  if (textShown_) blinkTextCursor(retrace);
+  if (!renderer_ || !(repaint_ || displayDirty())) return;
   if (retrace == lastPresentRetrace_) return;
   present();
   lastPresentRetrace_ = retrace;
@@ -302,7 +361,11 @@ void SdlBackend::presentIfDue() {
 
 void SdlBackend::present() {
   if (displayDirty()) {
-    composeDisplay(*shown_);
+    if (textShown_) {
+      composeTextScreen(*shown_);
+    } else {
+      composeDisplay(*shown_);
+    }
     SDL_UpdateTexture(texture_, nullptr, shown_->data(), ScreenWidth * BytesPerPixel);
   }
   int width = 0;

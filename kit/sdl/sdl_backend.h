@@ -1,6 +1,7 @@
 // The desktop backend: the picture in an SDL2 window (full screen or windowed, scaled by whole factors),
 // the kit's pointer driven by relative mouse motion, an emulated 60 Hz retrace on a steady clock, and
-// the text console and keyboard of the terminal the game was started from.
+// the text console with its keyboard either on the kit's text screen in the same window or in the
+// terminal the game was started from.
 #pragma once
 
 #include <array>
@@ -20,12 +21,19 @@ namespace kit {
 
 class SdlBackend final : public Backend {
 public:
-  SdlBackend() = default;
+  // Where the text mode is: the window (the terminal only when no window can be opened), or the terminal.
+  enum class Console { Window, Terminal };
+  struct Options {
+    bool windowed = false;  // a window rather than full screen; Alt+Enter switches later
+    Console console = Console::Window;
+  };
+
+  explicit SdlBackend(Options options) : options_(options) {}
   ~SdlBackend() override;
   SdlBackend(const SdlBackend&) = delete;
   SdlBackend& operator=(const SdlBackend&) = delete;
 
-  bool hasDisplay() override { return videoReady(); }
+  bool hasDisplay() override;
   bool openDisplay() override;
   void closeDisplay() override;
   void displayEnding() override {}
@@ -50,6 +58,8 @@ public:
 private:
   bool videoReady();
   bool createWindow();
+  // The window opens on the text screen as soon as the adapter check has passed.
+  void showTextScreen();
 
   // Input: every event is handled as it is taken; a quit request is thrown once the queue is empty.
   bool takePendingEvents();
@@ -70,6 +80,7 @@ private:
   void toggleFullScreen();
   void savePictureNow();
 
+  Options options_;
   bool videoTried_ = false;
   bool videoOk_ = false;
   SDL_Window* window_ = nullptr;
@@ -77,6 +88,8 @@ private:
   SDL_Texture* texture_ = nullptr;
   std::unique_ptr<std::array<std::uint32_t, PageBytes>> shown_ =
       std::make_unique<std::array<std::uint32_t, PageBytes>>();  // what the screen shows now
+  bool textShown_ = false; // the window shows the text screen, and its keys are the console's keyboard
+  int keysTyped_ = 0;      // keys typed in the window and not yet taken
   bool repaint_ = false;   // the window lost its contents (exposed, resized, mode switched)
   std::int64_t lastPresentRetrace_ = -1;
   RetraceClock retrace_;

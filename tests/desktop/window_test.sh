@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # The real game in a real X server: Xvfb with a 640 x 480 screen (so the picture is 1:1), driven by
 # xdotool, seen through ImageMagick screenshots.
-#   play:  first frame, pointer motion, F12 picture, walking, the stat screen, the exit gesture
-#   close: the window's close request ends the game as the exit gesture does
+#   play:  started elsewhere than its data with the defaults: the introduction on the window's text
+#          screen and its key typed there, the first frame, pointer motion, F12 picture, walking, the
+#          stat screen and the exit gesture by instantaneous clicks
+#   close: with the terminal console (QUILLMERE_WINDOWED=1 for the window), the window's close request
+#          ends the game as the exit gesture does
 #   none:  with no display at all the adapter check fails: its message, the stop, exit status 1
-# Usage: window_test.sh play|close GAME DATA-DIR CLOSE-WINDOW-HELPER. Exit 77 means skipped.
+# Usage: window_test.sh play|close|none GAME DATA-DIR CLOSE-WINDOW-HELPER INTRO-PICTURE-HELPER.
+# Exit 77 means skipped.
 set -euo pipefail
 
-mode=$1 game=$2 data=$3 closer=$4
+mode=$1 game=$2 data=$3 closer=$4 intro_picture=$5
 
 skip() { echo "SKIPPED: $*"; exit 77; }
 fail() {
@@ -83,13 +87,22 @@ game_alive() {
 game_gone() { ! game_alive; }
 pin_to_corner() { xdotool mousemove_relative -- -2000 -2000; }
 move_by() { xdotool mousemove_relative -- "$1" "$2"; sleep 0.3; }
-click_left() { xdotool mousedown 1; sleep 0.1; xdotool mouseup 1; }
+# A click as a touchpad tap or a remote desktop sends it: press and release in one batch of events.
+click() { xdotool click "$1"; }
 settle() { sleep "${1:-0.3}"; game_alive || fail "the game ended early"; }
 
-# Standard input is empty: its end is the key the introduction waits for. HOME is ours, for F12.
-mkdir "$work/home"
-(cd "$data" && exec env QUILLMERE_WINDOWED=1 HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
-  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" "$game" </dev/null >"$work/out" 2>"$work/err") &
+# Standard input is empty: in the terminal its end is the key the introduction waits for; the window's
+# text screen waits for a key typed in the window. HOME is ours, for F12.
+mkdir "$work/home" "$work/elsewhere"
+if [ "$mode" = play ]; then
+  (cd "$work/elsewhere" && exec env -u QUILLMERE_DATA -u QUILLMERE_WINDOWED HOME="$work/home" \
+    XDG_CONFIG_HOME="$work/home/.config" ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
+    "$game" --window </dev/null >"$work/out" 2>"$work/err") &
+else
+  (cd "$work/elsewhere" && exec env QUILLMERE_WINDOWED=1 HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" "$game" --console terminal --data "$data" \
+    </dev/null >"$work/out" 2>"$work/err") &
+fi
 game_pid=$!
 
 find_window() {
@@ -97,8 +110,20 @@ find_window() {
   window=$(xdotool search --onlyvisible --name '^Quillmere$' 2>/dev/null | head -n1) && [ -n "$window" ]
 }
 within 20 find_window || fail "no game window appeared"
+
+if [ "$mode" = play ]; then
+  # The window shows the game's own text screen at the key wait, the cursor in either blink phase.
+  "$intro_picture" "$work/intro" || fail "the expected introduction picture could not be made"
+  intro_shown() { shot intro && { [ "$(differ intro intro-on)" -eq 0 ] || [ "$(differ intro intro-off)" -eq 0 ]; }; }
+  for phase in on off; do convert "$work/intro-$phase.ppm" "$work/intro-$phase.png"; done
+  within 10 intro_shown || fail "the window does not show the introduction ($(differ intro intro-on) pixels differ)"
+  settle 0.5
+  intro_shown || fail "the introduction went away before its key"
+  [ ! -s "$work/out" ] || fail "the introduction also went to the terminal: $(head -n2 "$work/out")"
+  xdotool key space
+fi
 within 20 walk_label_lit first || fail "the first frame never showed the highlighted Walk label"
-grep -q "Press any key to continue." "$work/out" || fail "the introduction was not printed"
+[ "$mode" = play ] || grep -q "Press any key to continue." "$work/out" || fail "the introduction was not printed"
 
 # Ends the game with a gesture or request and checks it is gone, with exit status 0, within seconds.
 expect_clean_end() {
@@ -166,18 +191,17 @@ stat_shown() {
 world_back() { walk_label_lit back && [ "$(differ walked back 0 0 120 14)" -eq 0 ]; }
 pin_to_corner
 move_by 180 470
-click_left
+click 1
 within 10 stat_shown || fail "the stat screen did not open"
 pin_to_corner
 move_by 580 450
-click_left
+click 1
 within 10 world_back || fail "leaving the stat screen did not bring the world back"
 settle
 
 # The exit gesture: the pointer on the top-left pixel and the right button.
 pin_to_corner
 sleep 0.3
-xdotool mousedown 3
+click 3
 expect_clean_end "the exit gesture"
-xdotool mouseup 3
 echo "PASSED: first frame, pointer, F12, walking, stat screen and the exit gesture"

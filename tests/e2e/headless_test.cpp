@@ -159,8 +159,20 @@ TEST_F(Backend, MouseCommandsReachTheKitOnlyThroughPumpAtTheirTimes) {
   EXPECT_EQ(readPointer(), (Pointer{100, 50, 0}));
   b.pauseMs(1);  // 10 ms: both buttons change in one instant
   EXPECT_EQ(readPointer(), (Pointer{639, 0, 3}));
-  b.pauseMs(25);  // 35 ms: two instants applied in one poll, in order
+  b.pauseMs(25);  // 35 ms: two instants applied in one poll, in order; middle went down and up meanwhile
+  EXPECT_EQ(readPointer(), (Pointer{639, 0, 5}));
   EXPECT_EQ(readPointer(), (Pointer{639, 0, 1}));
+}
+
+TEST_F(Backend, ADownAndUpAtOneInstantIsAClick) {
+  auto& b = start("wait 10\ndown left\nup left\nwait 10\ndown right\nup right\ndown right\n");
+  EXPECT_EQ(readPointer().buttons, 0);
+  b.pauseMs(10);
+  EXPECT_EQ(readPointer().buttons, 1);
+  EXPECT_EQ(readPointer().buttons, 0);
+  b.pauseMs(10);  // released and pressed again: down, and still down while held
+  EXPECT_EQ(readPointer().buttons, 2);
+  EXPECT_EQ(readPointer().buttons, 2);
 }
 
 TEST_F(Backend, KeysBecomeAvailableAtTheirTimesAndReadKeyWaitsForTheNext) {

@@ -10,6 +10,7 @@
 #include "kit/data_hash.h"
 #include "kit/headless/script.h"
 #include "kit/recorder.h"
+#include "report/run_report.h"
 #include "tests/support/test_world.h"
 #include "tools/replay/report.h"
 

@@ -425,6 +425,14 @@ void addStatScreen(std::vector<Scenario>& all) {
   back.texts = {{"last.png", 5, 465, 36, 478, colour(15)}, {"last.png", 165, 465, 196, 478, colour(7)}};
   all.push_back(back);
 
+  // A press and release at one instant (a tap, a remote desktop) is a click like any other: on Stat, then
+  // on Return, the same run as the held clicks.
+  const std::string tap = "down left\nup left\nwait 100\n";
+  all.push_back({"StatOnAnInstantClick", Intro + at(165, 470) + tap + "wait 1000\n" + at(600, 300) + "wait 100\n",
+                 merged(onPage, {{"virtualMs", 3300}})});
+  all.push_back({"StatReturnOnAnInstantClick", open + at(580, 450) + tap + "wait 1000\n" + Gesture,
+                 merged(merged(endedInTextMode("gesture", 0), returned), {{"virtualMs", 2300}})});
+
   // Options ends at once, the page at full brightness.
   Scenario options{"StatOptionsEnds", Intro + click(204, 470) + "wait 1000\n" + at(500, 450) + "down left\nwait 50\n",
                    merged(endedInTextMode("options", 0), {{"framesShown", 1}, {"retraces", 34}, {"virtualMs", 1200}})};
@@ -461,6 +469,9 @@ void addStatScreen(std::vector<Scenario>& all) {
 }
 
 void addExitGesture(std::vector<Scenario>& all) {
+  all.push_back({"GestureOnAnInstantClick", Intro + "move 0 0\ndown right\nup right\nwait 100\n",
+                 merged(endedInTextMode("gesture", 0), {{"framesShown", 1}, {"virtualMs", 100},
+                                                        {"world", {{"mouseX", 0}, {"mouseY", 0}, {"mouseButtons", 2}}}})});
   struct GestureCase {
     const char* name;
     int x, y;
@@ -720,7 +731,7 @@ TEST(ReplayTool, ReportKeysComeInTheirFixedOrder) {
   for (const auto& item : report["world"].items()) worldKeys.push_back(item.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"end", "status", "message", "videoMode", "pointerOn", "framesShown",
                                             "picturesWritten", "retraces", "virtualMs", "cursorFileReads", "defaultCursorSets",
-                                            "world"}));
+                                            "createdFiles", "world"}));
   EXPECT_EQ(worldKeys, (std::vector<std::string>{"viewColumn", "viewRow", "pixelOffsetX", "pixelOffsetY",
                                                  "CursorId", "walkSelected", "talkSelected", "getSelected",
                                                  "useSelected", "stepSize", "animCounter", "shownPage",

@@ -104,6 +104,45 @@ TEST_F(DisplayTest, ReadPointerTakesTheBackendsInputFirst) {
   EXPECT_EQ(buttons, 3);
 }
 
+// What the backend reports between readings (button masks in order), and what the next readings see.
+TEST_F(DisplayTest, APressBetweenTwoReadingsIsReadOnce) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<int>> masksBeforeEachReading;
+    std::vector<int> readings;
+  };
+  const std::vector<Case> cases = {
+      {"click between readings", {{1, 0}, {}}, {1, 0}},
+      {"held across readings", {{1}, {}, {0}}, {1, 1, 0}},
+      {"two clicks are one", {{1, 0, 1, 0}, {}}, {1, 0}},
+      {"released then pressed again", {{1}, {0, 1}, {}}, {1, 1, 1}},
+      {"right clicked while left held", {{1}, {3, 1}, {}}, {1, 3, 1}},
+      {"release alone", {{2}, {0}, {}}, {2, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    kit::startMouse();
+    kit::pointerButtons(0);
+    std::size_t reading = 0;
+    backend.onPump = [&] {
+      for (int mask : c.masksBeforeEachReading[reading]) kit::pointerButtons(mask);
+    };
+    for (; reading < c.readings.size(); ++reading) {
+      std::int16_t x = 0, y = 0, buttons = 0;
+      kit::readPointer(x, y, buttons);
+      EXPECT_EQ(buttons, c.readings[reading]) << c.name << ", reading " << reading;
+    }
+  }
+}
+
+TEST_F(DisplayTest, StartingTheMouseForgetsEarlierPresses) {
+  kit::pointerButtons(1);
+  kit::pointerButtons(0);
+  kit::startMouse();
+  std::int16_t x = 0, y = 0, buttons = 0;
+  kit::readPointer(x, y, buttons);
+  EXPECT_EQ(buttons, 0);
+}
+
 TEST_F(DisplayTest, CursorImagesOutOfRangeAreRefused) {
   kit::startMouse();
   ASSERT_EQ(kit::setCursorImage(numberedCursor(15, 23)), 1);

@@ -109,7 +109,7 @@ struct Fault {
   std::string name;
   std::function<void(const DataCopy&)> apply;
   std::string error;         // the error line after "quillmere: ", as a regular expression; empty: none
-  std::string created = "";  // the one file the run may create, empty: a missing palette or font file
+  std::string created = "";  // the one file the game creates (in the replay's output), a missing palette or font
 };
 
 std::string escaped(const std::string& text) {
@@ -224,6 +224,7 @@ struct Played {
   robust::ReplayRun run;
   robust::Snapshot before;
   robust::Snapshot after;
+  robust::Snapshot output;  // what the game created in the replay's output folder
 };
 
 Played playBroken(const Fault& fault, const fs::path& root, std::size_t number) {
@@ -233,6 +234,8 @@ Played playBroken(const Fault& fault, const fs::path& root, std::size_t number) 
   played.before = robust::snapshot(copy.dir());
   played.run = robust::runReplay(copy.dir(), FaultScript, root / ("out-" + std::to_string(number)));
   played.after = robust::snapshot(copy.dir());
+  const fs::path created = root / ("out-" + std::to_string(number)) / "created";
+  if (fs::exists(created)) played.output = robust::snapshot(created);
   return played;
 }
 
@@ -294,7 +297,9 @@ TEST(MalformedWorld, EveryFaultEndsAsDocumentedAndChangesNoFile) {
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(run.errors, "");
       // The same session as on the clean data: the same end, counts and world.
-      EXPECT_EQ(run.result, controlResult);
+      nlohmann::json expected = controlResult;
+      expected["createdFiles"] = fault.created.empty() ? nlohmann::json::array() : nlohmann::json{fault.created};
+      EXPECT_EQ(run.result, expected);
     } else {
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(run.result["end"], "error");
@@ -304,9 +309,11 @@ TEST(MalformedWorld, EveryFaultEndsAsDocumentedAndChangesNoFile) {
       EXPECT_EQ(run.errors, message + "\n");
     }
 
-    robust::Snapshot expected = played.before;
-    if (!fault.created.empty()) expected[fault.created] = robust::sumOf("");
-    EXPECT_EQ(played.after, expected);
+    // The data folder is only read: what the game creates lands in the output folder instead.
+    EXPECT_EQ(played.after, played.before);
+    robust::Snapshot created;
+    if (!fault.created.empty()) created[fault.created] = robust::sumOf("");
+    EXPECT_EQ(played.output, created);
   }
   EXPECT_EQ(controlResult["end"], "gesture");
 }

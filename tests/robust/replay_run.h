@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -23,6 +24,20 @@ struct ReplayRun {
 // out (which is made first).
 ReplayRun runReplay(const std::filesystem::path& data, const std::filesystem::path& script,
                     const std::filesystem::path& out);
+
+// Any of the programs run as a child: standard input the null device, standard output and error kept, an
+// optional file size limit (writes past it fail with EFBIG), and a watchdog that kills a child still
+// running after `deadlineSeconds`, so that a hang fails the test instead of stopping it.
+struct ToolRun {
+  int status = -1;     // the exit status; -1 a signal ended it; -2 the watchdog killed it
+  std::string output;  // standard output
+  std::string errors;  // standard error
+};
+struct ToolLimits {
+  long fileSizeLimit = 0;  // bytes; 0: none
+  int deadlineSeconds = 60;
+};
+ToolRun runTool(const std::vector<std::string>& args, const std::filesystem::path& logs, ToolLimits limits = {});
 
 // A new, empty temporary directory; removed with everything in it when the value goes.
 class TempDir {

@@ -13,7 +13,9 @@
 
 #include "kit/headless/headless_backend.h"
 #include "kit/headless/script.h"
+#include "report/run_report.h"
 #include "shell/shell.h"
+#include "tools/make-data/formats.h"
 #include "tools/replay/png_file.h"
 #include "tools/replay/report.h"
 
@@ -25,6 +27,14 @@ namespace {
 
 constexpr int ScriptEndedStatus = 3;
 constexpr int UsageStatus = 2;
+constexpr int TimeLimitStatus = 4;
+// Four virtual hours: far beyond any session a script is written for (the soak plays one), yet a script
+// of endless waits ends in seconds.
+constexpr std::int64_t DefaultMaxVirtualMs = 4 * 3600 * 1000;
+// Five virtual minutes of film at a picture every retrace.
+constexpr int DefaultMaxFrames = 18000;
+// What the game creates (a missing palette or font) goes here inside --out, never into --data.
+constexpr const char* CreatedFolder = "created";
 constexpr std::uint32_t TextModeBlack = 0xFF000000u;  // the text mode shows no picture
 
 struct Arguments {
@@ -32,6 +42,8 @@ struct Arguments {
   fs::path script;
   fs::path out;
   bool frames = false;
+  std::int64_t maxVirtualMs = DefaultMaxVirtualMs;
+  int maxFrames = DefaultMaxFrames;
   bool noCard = false;
   bool noMouse = false;
 };
@@ -43,10 +55,9 @@ public:
 };
 
 std::string readScriptText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) throw UsageError(path.string() + ": cannot be read");
-  return text;
+  const kit::FileRead read = kit::readRegularFile(path, kit::DataFileLimit);
+  if (!read.bytes) throw UsageError(path.string() + ": cannot be read: " + read.problem);
+  return std::string(read.bytes->begin(), read.bytes->end());
 }
 
 std::vector<kit::ScriptCommand> loadScript(const fs::path& path) {
@@ -58,10 +69,20 @@ std::vector<kit::ScriptCommand> loadScript(const fs::path& path) {
 }
 
 void writeText(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) throw OutputError(path.string() + ": cannot be written");
+  try {
+    formats::writeFile(path, text);
+  } catch (const std::runtime_error& error) {
+    throw OutputError(error.what());
+  }
+}
+
+// The film holds at most a picture a retrace; a run that could write more than the cap is refused before
+// it starts.
+void checkFrameCount(const kit::HeadlessBackend& backend, int maxFrames) {
+  const std::int64_t retraces = backend.lastTick() / kit::TicksPerRetrace + 1;
+  if (retraces <= maxFrames) return;
+  throw UsageError("the script may show " + std::to_string(retraces) + " frames, more than --max-frames " +
+                   std::to_string(maxFrames) + "; shorten it, or raise --max-frames");
 }
 
 // The frames directory holds this run's frames only: frames of an earlier, longer run are removed.
@@ -114,8 +135,11 @@ int replay(const Arguments& args) {
   fs::create_directories(args.out, error);
   if (error || !fs::is_directory(args.out)) throw OutputError(args.out.string() + ": cannot be created");
 
-  kit::HeadlessBackend backend(script, {.card = !args.noCard, .mouse = !args.noMouse});
+  kit::HeadlessBackend backend(script,
+                               {.card = !args.noCard, .mouse = !args.noMouse, .maxVirtualMs = args.maxVirtualMs});
+  if (args.frames) checkFrameCount(backend, args.maxFrames);
   Session session(backend, args.data);
+  kit::setCreatedRoot(args.out / CreatedFolder);
   const fs::path frames = args.out / "frames";
   Film film(frames);
   if (args.frames) {
@@ -130,7 +154,12 @@ int replay(const Arguments& args) {
   } catch (const kit::ScriptEnded&) {
     outcome = {"script-ended", ScriptEndedStatus, ""};
     if (args.frames) film.retraceEnded(backend.nowTicks() / kit::TicksPerRetrace);
+  } catch (const kit::VirtualTimeLimit&) {
+    outcome = {"time-limit", TimeLimitStatus,
+               "the run reached --max-virtual-ms " + std::to_string(args.maxVirtualMs) + " without ending"};
+    if (args.frames) film.retraceEnded(backend.nowTicks() / kit::TicksPerRetrace);
   }
+  if (!outcome.message.empty() && outcome.end != "error") std::cerr << "quillmere-replay: " << outcome.message << '\n';
   // A run that never opened the display, or ended before it went away, shows what is there now.
   if (!backend.lastKept()) backend.keepLastNow();
   std::cerr << backend.errorText() << std::flush;
@@ -151,8 +180,12 @@ int runTool(int argc, char** argv) {
       "picture for every retrace RRRRRR at which the display changed.\n"
       "Script: one command a line, '#' starts a comment, times in virtual milliseconds:\n"
       "  key | move X Y | down left|right|middle | up left|right|middle | wait MS\n"
-      "Exit status: the game's own for its ends, 3 when the script ran out first, 2 for a bad command\n"
-      "line, a malformed script or output that cannot be written.",
+      "What the game creates (a missing palette or font) goes into --out/created, never into --data,\n"
+      "and is listed in result.json.\n"
+      "Exit status: the game's own for its ends (0, or 1 for a run-time error or a failed check), 3 when\n"
+      "the script ran out first, 4 when --max-virtual-ms was reached, 2 for a bad command\n"
+      "line, a malformed script, a --frames run longer than --max-frames allows, or output that cannot be\n"
+      "written.",
       "quillmere-replay"};
   Arguments args;
   app.add_option("--data", args.data, "directory holding the game's data files")
@@ -161,23 +194,26 @@ int runTool(int argc, char** argv) {
   app.add_option("--script", args.script, "replay script to play")->required()->check(CLI::ExistingFile);
   app.add_option("--out", args.out, "directory to write into (created if missing)")->required();
   app.add_flag("--frames", args.frames, "also write the film: frames/RRRRRR.png for every retrace at which the display changed");
+  app.add_option("--max-virtual-ms", args.maxVirtualMs, "end the run when its virtual clock reaches this")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  app.add_option("--max-frames", args.maxFrames, "with --frames, the most pictures a run may write")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
   auto* noCard = app.add_flag("--no-card", args.noCard, "run as if no supported display adapter were found");
   app.add_flag("--no-mouse", args.noMouse, "run as if no mouse were found")->excludes(noCard);
   try {
     app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& help) {
-    return app.exit(help);
   } catch (const CLI::ParseError& error) {
-    app.exit(error);
-    return UsageStatus;
+    return app.exit(error) == 0 ? 0 : UsageStatus;  // help asked for, or a usage error
   }
 
   try {
     return replay(args);
   } catch (const UsageError& error) {
-    std::cerr << "quillmere-replay: " << error.what() << '\n';
+    std::cerr << "quillmere-replay: " << kit::printable(error.what()) << '\n';
   } catch (const OutputError& error) {
-    std::cerr << "quillmere-replay: " << error.what() << '\n';
+    std::cerr << "quillmere-replay: " << kit::printable(error.what()) << '\n';
   }
   return UsageStatus;
 }

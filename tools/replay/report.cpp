@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kit/kit_state.h"
-#include "world/world_state.h"
+#include "report/run_report.h"
 
 namespace quillmere {
 
@@ -35,43 +35,7 @@ nlohmann::ordered_json cursorFileReads(const kit::KitStats& stats) {
   return json;
 }
 
-// The world as the run left it; a run that ended before the world was made reports zeros.
-nlohmann::ordered_json worldFields() {
-  static const WorldState empty{};
-  const WorldState& w = theWorld ? *theWorld : empty;
-  nlohmann::ordered_json json;
-  json["viewColumn"] = w.viewColumn;
-  json["viewRow"] = w.viewRow;
-  json["pixelOffsetX"] = w.pixelOffsetX;
-  json["pixelOffsetY"] = w.pixelOffsetY;
-  json["CursorId"] = w.CursorId;
-  json["walkSelected"] = w.menuButtons.walkSelected;
-  json["talkSelected"] = w.menuButtons.talkSelected;
-  json["getSelected"] = w.menuButtons.getSelected;
-  json["useSelected"] = w.menuButtons.useSelected;
-  json["stepSize"] = w.stepSize;
-  json["animCounter"] = w.animCounter;
-  json["shownPage"] = w.shownPage;
-  json["LayerVisible"] = {w.LayerVisible[0], w.LayerVisible[1], w.LayerVisible[2], w.LayerVisible[3]};
-  json["mouseX"] = w.mouseState.mouseX;
-  json["mouseY"] = w.mouseState.mouseY;
-  json["mouseButtons"] = w.mouseState.mouseButtons;
-  json["savedVideoMode"] = w.savedVideoMode;
-  return json;
-}
-
 }  // namespace
-
-const char* endName(RunEnd end) {
-  switch (end) {
-    case RunEnd::Gesture: return "gesture";
-    case RunEnd::Options: return "options";
-    case RunEnd::CheckFailed: return "check-failed";
-    case RunEnd::Error:
-    case RunEnd::OutOfMemory: return "error";
-  }
-  return "error";
-}
 
 nlohmann::ordered_json makeReport(const RunOutcome& outcome, const kit::HeadlessBackend& backend,
                                   int picturesWritten) {
@@ -88,7 +52,8 @@ nlohmann::ordered_json makeReport(const RunOutcome& outcome, const kit::Headless
   json["virtualMs"] = backend.virtualMs();
   json["cursorFileReads"] = cursorFileReads(kit.stats);
   json["defaultCursorSets"] = kit.stats.defaultCursorSets;
-  json["world"] = worldFields();
+  json["createdFiles"] = kit.stats.createdFiles;
+  json["world"] = nlohmann::ordered_json::parse(worldJson());
   return json;
 }
 

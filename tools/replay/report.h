@@ -6,18 +6,14 @@
 #include <nlohmann/json.hpp>
 
 #include "kit/headless/headless_backend.h"
-#include "shell/shell.h"
 
 namespace quillmere {
 
 struct RunOutcome {
-  std::string end;  // gesture, options, error, check-failed or script-ended
+  std::string end;  // gesture, options, error, check-failed, script-ended, time-limit or frame-limit
   int status;
   std::string message;
 };
-
-// The report's name for how a run ended.
-const char* endName(RunEnd end);
 
 // picturesWritten: the pictures of the film (--frames), 0 without one.
 nlohmann::ordered_json makeReport(const RunOutcome& outcome, const kit::HeadlessBackend& backend,

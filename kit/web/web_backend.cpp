@@ -1,0 +1,163 @@
+// The browser backend over emscripten's EM_JS bridge to the page's script (page.js). The page records
+// input into a queue and owns the clock; waits hand the processor back to the browser until a timer
+// callback resumes the game, so the game's own blocking loops stay as they are.
+#include "kit/web/web_backend.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace kit {
+
+namespace {
+
+constexpr double NanosPerMs = 1e6;
+
+// One recorded input: kind, then up to three values.
+enum InputKind : int { MoveTo = 1, MoveBy = 2, Buttons = 3, Key = 4 };
+constexpr int InputWords = 4;
+constexpr int InputBatch = 64;
+
+// The page's clock in milliseconds: it stands still while the tab is hidden.
+EM_JS(double, pageNow, (), { return Module.page.now(); });
+
+// Copies up to capacity recorded inputs into out (InputWords ints each) and returns how many.
+EM_JS(int, pageTakeInput, (int* out, int capacity), { return Module.page.takeInput(out, capacity); });
+
+// Hands the processor to the browser for forMs of the page's clock (or, when wakeOnInput, until input
+// arrives); the page resumes the game only from a timer callback.
+EM_JS(void, pageSleep, (double forMs, int wakeOnInput), {
+  Asyncify.handleSleep(function(wakeUp) { Module.page.sleep(forMs, wakeOnInput, wakeUp); });
+});
+
+// The canvas is drawn from these 640 x 480 R, G, B, A bytes at the browser's next frame.
+EM_JS(void, pagePresent, (const void* rgba), { Module.page.present(rgba); });
+
+EM_JS(void, pageLine, (const char* text, int isError), { Module.page.line(UTF8ToString(text), isError); });
+
+}  // namespace
+
+bool WebBackend::openDisplay() {
+  displayOpen_ = true;
+  buttons_ = 0;
+  motionX_.reset();
+  motionY_.reset();
+  lastPresentRetrace_ = -1;
+  return true;
+}
+
+void WebBackend::closeDisplay() {
+  presentNow();
+  displayOpen_ = false;
+}
+
+void WebBackend::pumpInput() {
+  takeInput();
+  presentIfDue();
+}
+
+void WebBackend::waitRetrace() {
+  presentIfDue();
+  sleepToNextRetrace(false);
+}
+
+void WebBackend::idle() {
+  if (!takeInput()) {
+    sleepToNextRetrace(true);
+    takeInput();
+  }
+  presentIfDue();
+}
+
+void WebBackend::pauseMs(int milliseconds) {
+  presentIfDue();
+  pageSleep(std::max(milliseconds, 0), 0);
+}
+
+void WebBackend::writeLine(std::string_view line) { pageLine(std::string(line).c_str(), 0); }
+void WebBackend::writeError(std::string_view line) { pageLine(std::string(line).c_str(), 1); }
+
+bool WebBackend::keyAvailable() {
+  takeInput();
+  return keys_ > 0;
+}
+
+void WebBackend::readKey() {
+  while (!keyAvailable()) {
+    presentIfDue();
+    sleepToNextRetrace(true);
+  }
+  --keys_;
+}
+
+void WebBackend::flushKeys() {
+  takeInput();
+  keys_ = 0;
+}
+
+std::int64_t WebBackend::pageNanos() { return static_cast<std::int64_t>(std::llround(pageNow() * NanosPerMs)); }
+
+void WebBackend::sleepToNextRetrace(bool wakeOnInput) {
+  const std::int64_t left = RetraceClock::startOf(retrace_.current() + 1) - retrace_.elapsed();
+  pageSleep(static_cast<double>(std::max<std::int64_t>(left, 0)) / NanosPerMs, wakeOnInput ? 1 : 0);
+}
+
+bool WebBackend::takeInput() {
+  std::array<int, InputBatch * InputWords> batch;
+  bool any = false;
+  for (;;) {
+    const int count = std::clamp(pageTakeInput(batch.data(), InputBatch), 0, InputBatch);
+    for (int i = 0; i < count; ++i) {
+      const int* input = batch.data() + i * InputWords;
+      switch (input[0]) {
+        case MoveTo:
+          if (displayOpen_) pointerMoveTo(input[1], input[2]);
+          break;
+        case MoveBy:
+          if (displayOpen_) {
+            const int scale = std::max(input[3], 1);
+            pointerMoveBy(motionX_.take(input[1], scale), motionY_.take(input[2], scale));
+          }
+          break;
+        case Buttons:
+          buttonsChanged(input[1] & 7);
+          break;
+        case Key:
+          ++keys_;
+          break;
+        default:
+          break;
+      }
+    }
+    any = any || count > 0;
+    if (count < InputBatch) return any;
+  }
+}
+
+// Before the picture opens, a press of any button (a click, a tap) is a key for the key waits.
+void WebBackend::buttonsChanged(int mask) {
+  const bool pressed = (mask & ~buttons_) != 0;
+  buttons_ = mask;
+  if (!displayOpen_) {
+    if (pressed) ++keys_;
+    return;
+  }
+  pointerButtons(buttons_);
+}
+
+void WebBackend::presentIfDue() {
+  if (!displayDirty()) return;
+  const std::int64_t retrace = retrace_.current();
+  if (retrace == lastPresentRetrace_) return;
+  presentNow();
+  lastPresentRetrace_ = retrace;
+}
+
+void WebBackend::presentNow() {
+  composeDisplay(*frame_, PixelOrder::RgbaBytes);
+  pagePresent(frame_->data());
+}
+
+}  // namespace kit

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The game's command line, run for real without a display: --help and --version answer and start
+# nothing, a bad option is a usage error, and a folder without the data is refused with a message that
+# says where the game looked, before anything is written anywhere.
+# Usage: command_line_test.sh GAME
+set -euo pipefail
+
+game=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAILED: $*" >&2; exit 1; }
+mkdir "$work/cwd" "$work/empty"
+
+# Runs the game in the working folder with no display, keeping its output and status.
+run() {
+  status=0
+  (cd "$work/cwd" && env -u DISPLAY -u WAYLAND_DISPLAY -u QUILLMERE_DATA "$@" </dev/null >"$work/out" 2>"$work/err") ||
+    status=$?
+}
+
+run "$game" --help
+[ "$status" -eq 0 ] || fail "--help exited $status"
+for option in --data --window --fullscreen --console --version; do
+  grep -q -- "$option" "$work/out" || fail "--help does not list $option"
+done
+
+run "$game" --version
+[ "$status" -eq 0 ] && grep -Eq '^quillmere [0-9]+\.[0-9]+\.[0-9]+$' "$work/out" || fail "--version said: $(cat "$work/out")"
+
+for bad in "--console tty" "--window --fullscreen" "--no-such-option" "--data"; do
+  # shellcheck disable=SC2086
+  run "$game" $bad
+  [ "$status" -eq 2 ] || fail "'$bad' exited $status, not 2"
+done
+
+# Neither the named folder nor the working folder gets the empty palette and font.
+for how in option environment; do
+  if [ "$how" = option ]; then run "$game" --data "$work/empty"; else run env QUILLMERE_DATA="$work/empty" "$game"; fi
+  [ "$status" -eq 1 ] || fail "a folder without demo.lis by $how exited $status, not 1"
+  grep -qF "$work/empty" "$work/err" || fail "the message by $how does not name the folder: $(cat "$work/err")"
+  grep -q -- "--data DIR" "$work/err" || fail "the message by $how does not say how to name the data"
+  [ ! -s "$work/out" ] || fail "the refusal by $how wrote to standard output"
+  left=$(find "$work/empty" "$work/cwd" -mindepth 1)
+  [ -z "$left" ] || fail "the refusal by $how left files: $left"
+done
+echo "PASSED: help, version, usage errors, and a folder without the data refused writing nothing"

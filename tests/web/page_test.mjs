@@ -1,0 +1,185 @@
+// The page in a real Chromium, against the replay tool's pictures of the same inputs.
+// Usage: node page_test.mjs CASE --page DIR --chromium PATH --replay TOOL --data DIR; exit 77 is a skip.
+import {
+  at, canvasBox, canvasPixels, difference, openPage, options, replay, result, runTest, settledPixels,
+  startGame, until, world,
+} from './browser.mjs';
+
+const StatLabel = { x: 180, y: 470 };
+const OptionsArea = { x: 480, y: 450 };
+// East of the hero, in the fastest walking zone.
+const EastOfHero = { x: 500, y: 240 };
+
+// The hero's place in world pixels: the view's cell and its pixel offset on both axes.
+const place = (w) => ({ x: 32 * w.viewColumn + w.pixelOffsetX, y: 32 * w.viewRow + w.pixelOffsetY });
+const moved = (a, b) => a.x !== b.x || a.y !== b.y;
+
+function expectSame(what, canvas, picture) {
+  const { count, first } = difference(canvas, picture);
+  if (count) throw new Error(`${what}: ${count} pixels differ from the replay's, the first at (${first.x}, ${first.y})`);
+}
+
+function expectMoved(before, after, what) {
+  if (!moved(place(before), place(after))) throw new Error(`${what}: the hero did not move (${JSON.stringify(after)})`);
+}
+
+// The mouse clicks a picture pixel with no time between press and release: both reach the page in one
+// task, so no poll of the game can come between them.
+async function clickAt(page, box, point) {
+  const p = at(box, point.x, point.y);
+  await page.mouse.move(p.x, p.y);
+  await page.evaluate(({ x, y }) => {
+    const canvas = document.getElementById('screen');
+    const event = (type, buttons) => new PointerEvent(type, {
+      bubbles: true, cancelable: true, clientX: x, clientY: y, button: 0, buttons, pointerId: 1,
+      pointerType: 'mouse', isPrimary: true,
+    });
+    canvas.dispatchEvent(event('pointerdown', 1));
+    canvas.dispatchEvent(event('pointerup', 0));
+  }, p);
+}
+
+// The mouse presses a picture pixel for a tenth of a second.
+async function heldClickAt(page, box, point) {
+  const p = at(box, point.x, point.y);
+  await page.mouse.move(p.x, p.y);
+  await page.mouse.down();
+  await page.waitForTimeout(100);
+  await page.mouse.up();
+}
+
+const cases = {
+  // The first frame is the replay tool's first frame, pointer and all.
+  async 'first-frame'(args, { page, url }) {
+    await startGame(page, url);
+    const canvas = await settledPixels(page);
+    expectSame('the first frame', canvas, replay(args, 'key\nwait 500\n').pixels);
+  },
+
+  // Holding the left button with the mouse east of the hero walks him; letting go stops him.
+  async 'mouse-walk'(args, { page, url }) {
+    await startGame(page, url);
+    const box = await canvasBox(page);
+    const start = await world(page);
+    const p = at(box, EastOfHero.x, EastOfHero.y);
+    await page.mouse.move(p.x, p.y);
+    await page.mouse.down();
+    await page.waitForTimeout(500);
+    // Released outside the canvas: the game must still see the button go up.
+    await page.mouse.move(5, 5);
+    await page.mouse.up();
+    const walked = await until(page, 'the walk to end', async () => {
+      const w = await world(page);
+      return w.mouseButtons === 0 && w;
+    });
+    expectMoved(start, walked, 'walking with the mouse');
+    await page.waitForTimeout(300);
+    if (moved(place(walked), place(await world(page)))) throw new Error('the hero walked on after the release');
+  },
+
+  // An instantaneous click on Stat opens the stat page, which is the replay tool's picture of it.
+  async 'stat-click'(args, { page, url }) {
+    await startGame(page, url);
+    const box = await canvasBox(page);
+    await clickAt(page, box, StatLabel);
+    const canvas = await settledPixels(page, 1000);
+    const pointed = `key\nwait 500\nmove ${StatLabel.x} ${StatLabel.y}\n`;
+    expectSame('the stat page', canvas, replay(args, `${pointed}down left\nup left\nwait 3000\n`).pixels);
+    // Not merely the world with the pointer on the label: the click was not lost.
+    if (!difference(canvas, replay(args, `${pointed}wait 3000\n`).pixels).count) throw new Error('the stat page did not open');
+  },
+
+  // Options on the stat page ends the run with status 0, and the page offers another.
+  async options(args, { page, url }) {
+    await startGame(page, url);
+    const box = await canvasBox(page);
+    await heldClickAt(page, box, StatLabel);
+    await settledPixels(page, 1000);
+    if (await result(page) !== null) throw new Error('the run ended before Options');
+    await heldClickAt(page, box, OptionsArea);
+    const end = await until(page, 'the end of the run', result);
+    if (end.end !== 'options' || end.status !== 0 || end.message !== '') {
+      throw new Error(`the run ended as ${JSON.stringify(end)}`);
+    }
+    await page.locator('#play-again').click();
+    await startGame(page, url.replace(/\/$/, '/#again'));
+  },
+
+  // A finger held east of the hero walks him; lifting it stops him.
+  async 'touch-walk'(args, { page, url, context }) {
+    await startGame(page, url);
+    const box = await canvasBox(page);
+    const cdp = await context.newCDPSession(page);
+    const start = await world(page);
+    const p = at(box, EastOfHero.x, EastOfHero.y);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: p.x, y: p.y }] });
+    await page.waitForTimeout(500);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    const walked = await until(page, 'the walk to end', async () => {
+      const w = await world(page);
+      return w.mouseButtons === 0 && w;
+    });
+    expectMoved(start, walked, 'walking with a finger');
+  },
+
+  // While the tab is hidden the game stands still; when it comes back the hero goes on from where he
+  // was, at his walking pace, without making up the hidden time.
+  async 'hidden-tab'(args, { page, url }) {
+    await startGame(page, url);
+    const box = await canvasBox(page);
+    const p = at(box, EastOfHero.x, EastOfHero.y + 20);
+    await page.mouse.move(p.x, p.y);
+    await page.mouse.down();
+    const setHidden = (hidden) => page.evaluate((hidden) => {
+      for (const [name, value] of [['hidden', hidden], ['visibilityState', hidden ? 'hidden' : 'visible']]) {
+        Object.defineProperty(document, name, { configurable: true, get: () => value });
+      }
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    const t0 = Date.now();
+    const w0 = await world(page);
+    await page.waitForTimeout(300);
+    const w1 = await world(page);
+    const pace = Math.abs(place(w1).x - place(w0).x) / (Date.now() - t0);  // world pixels a ms
+    expectMoved(w0, w1, 'walking before the tab was hidden');
+    await setHidden(true);
+    const hiddenAt = await world(page);
+    await page.waitForTimeout(1500);
+    const stillHidden = await world(page);
+    if (moved(place(hiddenAt), place(stillHidden))) throw new Error('the hero walked while the tab was hidden');
+    await setHidden(false);
+    const t1 = Date.now();
+    await page.waitForTimeout(300);
+    const back = await world(page);
+    const elapsed = Date.now() - t1;
+    const gone = Math.abs(place(back).x - place(stillHidden).x);
+    // At most his pace over the time since (with a retrace's slack), never the 1.5 s hidden.
+    if (gone > pace * (elapsed + 100) + 12) throw new Error(`the hero jumped ${gone} pixels in ${elapsed} ms`);
+    if (gone === 0) throw new Error('the hero did not walk on after the tab came back');
+  },
+
+  // A data package that cannot be fetched ends the loading with a message.
+  async 'load-failure'(args, { page, url, problems }) {
+    await page.route('**/quillmere.data', (route) => route.abort());
+    await page.goto(url);
+    await until(page, 'the failure message', () => page.evaluate(() => {
+      const notice = document.getElementById('notice');
+      return !notice.hidden && notice.classList.contains('error') && notice.textContent.includes('could not start');
+    }));
+    // The loader's own throw is what the message reports.
+    problems.splice(0, problems.length, ...problems.filter((problem) => !/quillmere\.data/.test(problem)));
+  },
+};
+
+const [name, ...rest] = process.argv.slice(2);
+runTest(async () => {
+  if (!cases[name]) throw new Error(`no test case ${name}; cases: ${Object.keys(cases).join(', ')}`);
+  const args = options(rest, ['page', 'chromium', 'replay', 'data']);
+  const session = await openPage(args, name === 'touch-walk' ? { hasTouch: true } : {});
+  try {
+    await cases[name](args, session);
+    if (session.problems.length) throw new Error(`the page threw: ${session.problems.join('; ')}`);
+  } finally {
+    await session.close();
+  }
+});
