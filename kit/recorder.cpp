@@ -27,6 +27,24 @@ std::int64_t instantBefore(std::int64_t ticks) { return (ticks - 1) / TicksPerMs
 void setRecorder(Recorder* recorder) { theRecorder = recorder; }
 Recorder* recorder() { return theRecorder; }
 
+std::vector<std::string> scriptHeader(std::string_view version, std::string_view date, std::string_view dataHash) {
+  return {"# A recorded Quillmere session: quillmere-replay --script plays it again.",
+          std::string(HeaderVersion).append(version), std::string(HeaderDate).append(date),
+          std::string(HeaderData).append(dataHash)};
+}
+
+std::optional<std::string> headerDataHash(std::string_view script) {
+  while (!script.empty()) {
+    const std::size_t end = script.find('\n');
+    std::string_view line = script.substr(0, end);
+    script = end == std::string_view::npos ? std::string_view() : script.substr(end + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (!line.starts_with('#')) return std::nullopt;  // the header ends at the first command or blank
+    if (line.starts_with(HeaderData)) return std::string(line.substr(HeaderData.size()));
+  }
+  return std::nullopt;
+}
+
 void Recorder::comment(std::string_view text) { line("# " + std::string(text)); }
 
 // The replay's retrace that a live moment corresponds to.

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kit {
 
@@ -50,6 +52,12 @@ private:
   int buttons_ = 0;               // the mask the last reading saw
   int keysSeen_ = 0;              // keys a key test saw that no readKey has taken yet
 };
+
+// The comment lines a recorded script starts with: what it is, the game's version, the date, the data
+// set's hash (kit/data_hash.h).
+std::vector<std::string> scriptHeader(std::string_view version, std::string_view date, std::string_view dataHash);
+// The data set's hash named in the comment lines a script starts with, if they name one.
+std::optional<std::string> headerDataHash(std::string_view script);
 
 // From now on the kit tells this recorder of every reading and wait (nullptr: no recorder). The
 // recorder stays across attach and detach; whoever sets it clears it before it goes.

@@ -104,4 +104,78 @@ TEST_P(RoundTrip, TheRecordingReplaysToTheSameResult) {
 INSTANTIATE_TEST_SUITE_P(Sessions, RoundTrip, ::testing::ValuesIn(sessions()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A machine that stalls: every fifth retrace wait also loses the retrace after it, and the start-up
+// loses three (a slow disk).
+class StallingBackend : public kit::HeadlessBackend {
+public:
+  using HeadlessBackend::HeadlessBackend;
+  void waitRetrace() override {
+    HeadlessBackend::waitRetrace();
+    ++waits_;
+    const int lost = waits_ == 1 ? 3 : waits_ % 5 == 0 ? 1 : 0;
+    for (int i = 0; i < lost; ++i) HeadlessBackend::waitRetrace();
+  }
+
+private:
+  int waits_ = 0;
+};
+
+TEST(Recording, RetracesTheLiveGameMissedAreNotedAndTheReplayKeepsInStep) {
+  TestWorld world;
+  world.fill(35, 20, 35, 40, 1, testworld::Wall);
+  const fs::path data = world.write();
+  const std::string script = Intro + at(494, 240) + "wait 7\ndown left\nwait 713\nup left\nwait 31\n" + at(180, 470) +
+                             "wait 13\ndown left\nwait 29\nup left\nwait 1200\n" + at(580, 450) +
+                             "wait 5\ndown left\nwait 3\nup left\nwait 400\n" + at(146, 66) +
+                             "wait 2\ndown left\nwait 230\nup left\nwait 300\n" + Gesture;
+  std::string recorded;
+  kit::Recorder recorder([&](std::string_view line) { recorded.append(line).push_back('\n'); });
+  kit::setRecorder(&recorder);
+  auto live = reportOf(
+      testworld::play(data, std::make_unique<StallingBackend>(kit::parseScript(script), kit::HeadlessBackend::Options{})));
+  kit::setRecorder(nullptr);
+  auto replay = replayed(data, recorded);
+  fs::remove_all(data);
+
+  EXPECT_NE(recorded.find("# the live game missed 3 retraces here"), std::string::npos) << recorded;
+  EXPECT_NE(recorded.find("# the live game missed 1 retrace here"), std::string::npos) << recorded;
+  EXPECT_EQ(live["end"], "gesture");
+  // The live clock ran on through its stalls; everything the game did is the same.
+  EXPECT_GT(live["virtualMs"].get<double>(), replay["virtualMs"].get<double>());
+  live.erase("virtualMs");
+  replay.erase("virtualMs");
+  EXPECT_EQ(replay.dump(2), live.dump(2)) << recorded;
+}
+
+TEST(Recording, TheHeaderNamesTheVersionDateAndDataSet) {
+  const auto header = kit::scriptHeader("1.2.3", "2026-12-26 04:00:00 UTC", "fnv1a64-0123456789abcdef");
+  std::string text;
+  for (const std::string& line : header) text += line + "\n";
+  EXPECT_TRUE(kit::parseScript(text + "key\n").size() == 1) << "the header is comments only";
+  EXPECT_NE(text.find("# version 1.2.3\n# date 2026-12-26 04:00:00 UTC\n"), std::string::npos) << text;
+  EXPECT_EQ(kit::headerDataHash(text + "key\n# data elsewhere\n"), "fnv1a64-0123456789abcdef");
+  // Only the comments before the first command count, carriage returns aside.
+  EXPECT_EQ(kit::headerDataHash("# data abc\r\nkey\n"), "abc");
+  EXPECT_EQ(kit::headerDataHash("key\n# data abc\n"), std::nullopt);
+  EXPECT_EQ(kit::headerDataHash(""), std::nullopt);
+}
+
+TEST(Recording, TheDataSetHashFollowsEveryVisibleFileByPathAndBytes) {
+  const fs::path data = TestWorld().write();
+  const std::string first = kit::dataSetHash(data);
+  EXPECT_TRUE(first.starts_with("fnv1a64-") && first.size() == 8 + 16) << first;
+  EXPECT_EQ(kit::dataSetHash(data), first);
+  testworld::writeText(data / ".notes", "hidden files are not data");
+  fs::create_directories(data / ".cache");
+  testworld::writeText(data / ".cache" / "x", "1");
+  EXPECT_EQ(kit::dataSetHash(data), first);
+  const std::string map = testworld::readText(data / "demo.map");
+  testworld::writeText(data / "demo.map", map + " ");
+  const std::string edited = kit::dataSetHash(data);
+  EXPECT_NE(edited, first);
+  fs::rename(data / "demo.map", data / "demo.ma");
+  EXPECT_NE(kit::dataSetHash(data), edited);
+  fs::remove_all(data);
+}
+
 }  // namespace
