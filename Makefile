@@ -39,6 +39,8 @@ bench:
 	cmake --build --preset release -j $(JOBS)
 	build/release/bench/quillmere_bench
 	bench/process.sh build/release
+	@if command -v emcmake >/dev/null && [ -x /usr/bin/chromium ]; then scripts/web.sh bench build/release; \
+	else echo "bench: emscripten or Chromium is not installed; the browser rows are skipped"; fi
 
 fuzz:
 	scripts/setup.sh test

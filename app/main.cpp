@@ -137,6 +137,7 @@ int play(const Launch& launch) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kit::openStandardDescriptors();
   // A closed terminal or pipe on standard output must not end the game mid-run.
   std::signal(SIGPIPE, SIG_IGN);
   CLI::App app(Description, "quillmere");

@@ -26,6 +26,7 @@ for binary in "$build"/fuzz/fuzz_*; do
   case "$name" in
     text_numbers|map|cursor|catalogue|data_dir) dict="-dict=$here/text.dict" ;;
     script) dict="-dict=$here/script.dict" ;;
+    tiled_json|tiled_xml) dict="-dict=$here/tiled.dict" ;;
   esac
   echo "== fuzz_$name for ${seconds}s"
   # shellcheck disable=SC2086

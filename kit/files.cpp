@@ -87,6 +87,15 @@ FileRead readRegularFile(const std::filesystem::path& path, std::uintmax_t limit
   return {std::move(bytes), ""};
 }
 
+void openStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is the one found closed, as every lower one is open by now.
+    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened != fd && opened >= 0) ::close(opened);
+  }
+}
+
 void setDataRoot(std::filesystem::path root) { state().dataRoot = std::move(root); }
 
 void setCreatedRoot(std::filesystem::path root) { state().createdRoot = std::move(root); }

@@ -121,6 +121,11 @@ FileRead probeDataFile(std::string_view name);
 // Why readOrCreateDataFile could not create the missing file in the data root, or empty when it could.
 std::string createProblem(std::string_view name);
 
+// Descriptors 0, 1 and 2 open, on the null device where they were closed: called first thing, so that no
+// file (the display connection, a file being written) is given a standard descriptor and then receives
+// what is printed or read there.
+void openStandardDescriptors();
+
 // Text for a message: control characters and DEL as \xNN escapes, so that bytes of bad input cannot
 // move the cursor, retitle or clear the terminal the message is printed on.
 std::string printable(std::string_view text);

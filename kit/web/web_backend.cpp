@@ -148,15 +148,20 @@ void WebBackend::buttonsChanged(int mask) {
 }
 
 void WebBackend::presentIfDue() {
-  if (!displayDirty()) return;
   const std::int64_t retrace = retrace_.current();
-  if (retrace == lastPresentRetrace_) return;
+  if (!state().graphics) blinkTextCursor(retrace);
+  if (!displayDirty() || retrace == lastPresentRetrace_) return;
   presentNow();
   lastPresentRetrace_ = retrace;
 }
 
+// The canvas shows the text screen whenever the graphics mode is off: the introduction and the key waits.
 void WebBackend::presentNow() {
-  composeDisplay(*frame_, PixelOrder::RgbaBytes);
+  if (state().graphics) {
+    composeDisplay(*frame_, PixelOrder::RgbaBytes);
+  } else {
+    composeTextScreen(*frame_, PixelOrder::RgbaBytes);
+  }
   pagePresent(frame_->data());
 }
 

@@ -1,6 +1,6 @@
-// The browser backend: the picture on a 640 x 480 canvas, the kit's pointer following the page's mouse
-// or finger, an emulated 60 Hz retrace paced from the page's clock, and the page's keys for the key
-// waits. Every wait yields to the browser (ASYNCIFY); the page's script only records input.
+// The browser backend: the picture on a 640 x 480 canvas (the kit's text screen while the graphics mode
+// is off), the kit's pointer following the page's mouse or finger, an emulated 60 Hz retrace paced from
+// the page's clock, and the page's keys, clicks and taps for the key waits. Every wait yields to the browser (ASYNCIFY); the page's script only records input.
 #pragma once
 
 #include <array>

@@ -102,6 +102,29 @@ TEST_F(Terminal, SignalDuringKeyWaitRestoresTheTerminalThenEnds) {
   expectModesRestored();
 }
 
+// Ctrl+Z at a key wait, the shell's own modes back meanwhile, then fg: the wait goes on in raw mode.
+TEST_F(Terminal, AWaitResumedAfterAStopTakesRawModeUpAgain) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    kit::terminal::readKey(slave_);
+    _exit(0);
+  }
+  ASSERT_TRUE(waitForRawMode(child));
+  kill(child, SIGSTOP);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  ASSERT_EQ(tcsetattr(slave_, TCSANOW, &before_), 0);  // what the shell does while the game is stopped
+  kill(child, SIGCONT);
+  const bool raw = waitForRawMode(child);
+  EXPECT_TRUE(raw) << "the resumed wait is left in canonical mode";
+  type(raw ? "k" : "k\n");  // one key; a wait left in canonical mode would need Enter too
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  expectModesRestored();
+}
+
 // Standard input from a pipe or a launcher: a byte, the end of input and an empty pipe all count as a
 // key, and none of them waits.
 TEST(TerminalPipe, NeverWaitsWhenInputIsNotATerminal) {

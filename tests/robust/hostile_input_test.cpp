@@ -2,7 +2,9 @@
 // one clear line on standard error (bad bytes escaped, no library names), is never killed by the watchdog,
 // and changes no file outside its output folder. The files are made small, or sparse, by each case.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kit/kit.h"
 #include "tests/robust/replay_run.h"
 
 namespace {
@@ -360,6 +363,25 @@ TEST(HostileInput, EveryToolExitsTwoOnAUsageErrorAndDocumentsItsStatuses) {
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.output.find("Exit status"), std::string::npos) << help.output;
   }
+}
+
+// Started with standard input, output and error closed: they are opened on the null device before
+// anything else, so the next file opened never takes one of them.
+TEST(HostileInput, ClosedStandardDescriptorsAreOpenedOnTheNullDeviceFirst) {
+  const robust::TempDir dir;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    for (int fd = 0; fd <= 2; ++fd) close(fd);
+    kit::openStandardDescriptors();
+    const int file = open((dir.path() / "file").c_str(), O_WRONLY | O_CREAT, 0644);
+    struct stat output {}, null {};
+    const bool onNull = fstat(1, &output) == 0 && stat("/dev/null", &null) == 0 && output.st_rdev == null.st_rdev;
+    _exit(file > 2 && onNull ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace

@@ -38,9 +38,10 @@ function loadPlaywright() {
   }
 }
 
-// Serves the page folder and opens it in a fresh browser; close() ends both.
-export async function openPage({ page: folder, chromium }, contextOptions = {}) {
-  if (!existsSync(join(folder, 'index.html'))) {
+// Serves the page folder (or another folder holding the entry file) and opens a fresh browser on it;
+// close() ends both.
+export async function openPage({ page: folder, chromium }, contextOptions = {}, entry = 'index.html') {
+  if (!existsSync(join(folder, entry))) {
     throw new Skip(`no page in ${folder}: emscripten was not installed when the build ran`);
   }
   if (!existsSync(chromium)) throw new Skip(`${chromium} is not installed (scripts/setup.sh test installs it)`);

@@ -48,7 +48,35 @@ async function heldClickAt(page, box, point) {
   await page.mouse.up();
 }
 
+// Lit pixels of the text screen's row (0..24) on the canvas: its 16 picture lines from the top margin.
+function litInTextRow(pixels, row) {
+  let lit = 0;
+  for (let y = 40 + 16 * row; y < 56 + 16 * row; ++y) {
+    for (let x = 0; x < 640; ++x) if (pixels[3 * (y * 640 + x)] > 0) ++lit;
+  }
+  return lit;
+}
+
 const cases = {
+  // The introduction is on the canvas, its first and last lines, and a tap there is the key it waits for.
+  async 'intro-tap'(args, { page, url, context }) {
+    await page.goto(url);
+    const intro = await until(page, 'the introduction', async () => {
+      const pixels = await canvasPixels(page);
+      return litInTextRow(pixels, 0) > 0 && litInTextRow(pixels, 18) > 0 && pixels;
+    });
+    if (litInTextRow(intro, 20) !== 0) throw new Error('the introduction has more lines than it should');
+    const box = await canvasBox(page);
+    const p = at(box, 320, 240);
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: p.x, y: p.y }] });
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await until(page, 'the first frame after the tap', async () => {
+      const w = await world(page);
+      return w && w.walkSelected === 1 && (w.mouseX !== 0 || w.mouseY !== 0);
+    });
+  },
+
   // The first frame is the replay tool's first frame, pointer and all.
   async 'first-frame'(args, { page, url }) {
     await startGame(page, url);
@@ -175,7 +203,7 @@ const [name, ...rest] = process.argv.slice(2);
 runTest(async () => {
   if (!cases[name]) throw new Error(`no test case ${name}; cases: ${Object.keys(cases).join(', ')}`);
   const args = options(rest, ['page', 'chromium', 'replay', 'data']);
-  const session = await openPage(args, name === 'touch-walk' ? { hasTouch: true } : {});
+  const session = await openPage(args, ['touch-walk', 'intro-tap'].includes(name) ? { hasTouch: true } : {});
   try {
     await cases[name](args, session);
     if (session.problems.length) throw new Error(`the page threw: ${session.problems.join('; ')}`);

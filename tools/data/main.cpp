@@ -5,6 +5,7 @@
 #include <exception>
 #include <iostream>
 
+#include "kit/kit.h"
 #include "tools/data/check.h"
 #include "tools/data/export.h"
 #include "tools/data/import.h"
@@ -134,4 +135,7 @@ int runTool(int argc, char** argv) {
 
 }  // namespace quillmere
 
-int main(int argc, char** argv) { return quillmere::runTool(argc, argv); }
+int main(int argc, char** argv) {
+  kit::openStandardDescriptors();
+  return quillmere::runTool(argc, argv);
+}

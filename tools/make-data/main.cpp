@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/kit.h"
 #include "tools/make-data/atomic_write.h"
 #include "tools/make-data/cursors.h"
 #include "tools/make-data/font.h"
@@ -178,4 +179,7 @@ int runTool(int argc, char** argv) {
 
 }  // namespace quillmere
 
-int main(int argc, char** argv) { return quillmere::runTool(argc, argv); }
+int main(int argc, char** argv) {
+  kit::openStandardDescriptors();
+  return quillmere::runTool(argc, argv);
+}

@@ -13,6 +13,7 @@
 #include <CLI/CLI.hpp>
 
 #include "kit/data_hash.h"
+#include "kit/kit.h"
 #include "kit/headless/headless_backend.h"
 #include "kit/headless/script.h"
 #include "kit/recorder.h"
@@ -237,4 +238,7 @@ int runTool(int argc, char** argv) {
 
 }  // namespace quillmere
 
-int main(int argc, char** argv) { return quillmere::runTool(argc, argv); }
+int main(int argc, char** argv) {
+  kit::openStandardDescriptors();
+  return quillmere::runTool(argc, argv);
+}

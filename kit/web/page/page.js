@@ -185,6 +185,7 @@ function drawFrame() {
   context.putImageData(frames.image, 0, 0);
   if (!started) {
     started = true;
+    performance.mark('quillmere-first-frame');
     if (!failed) notice.hidden = true;
   }
 }

@@ -1,0 +1,117 @@
+// The browser benchmarks, side by side with the native rows of the same run: a walking frame's cost
+// (drawView and compose) in Chromium with and without ASYNCIFY against quillmere_bench's rows, the bytes
+// the page sends (gzip), what ASYNCIFY adds to them, and the time from navigation to the first frame.
+// Run by `make bench` through scripts/web.sh bench; prints a Markdown table.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { gzipSync } from 'node:zlib';
+
+import { openPage, options, world } from '../tests/web/browser.mjs';
+
+const Loads = 9;
+const NativeRows = { drawView: 'drawView/ours', compose: 'composeDisplay/ours' };
+const Goals = { frame: 2, bytes: 512 * 1024, firstFrameMs: 1000 };
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const gzipBytes = (file) => gzipSync(readFileSync(file), { level: 9 }).length;
+const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
+
+// quillmere_bench's two rows, median of its repetitions, in microseconds.
+function nativeRows(native) {
+  const work = mkdtempSync(join(tmpdir(), 'quillmere-bench-'));
+  try {
+    const out = join(work, 'rows.json');
+    execFileSync(join(native, 'bench', 'quillmere_bench'), [
+      `--benchmark_filter=^(${Object.values(NativeRows).join('|')})$`, `--benchmark_out=${out}`,
+      '--benchmark_out_format=json'], { stdio: ['ignore', 'ignore', 'inherit'] });
+    const medians = {};
+    for (const row of JSON.parse(readFileSync(out, 'utf8')).benchmarks) {
+      if (row.aggregate_name !== 'median') continue;
+      for (const [key, name] of Object.entries(NativeRows)) if (row.run_name === name) medians[key] = row.real_time;
+    }
+    return medians;
+  } finally {
+    rmSync(work, { recursive: true, force: true });
+  }
+}
+
+// One frame benchmark in Chromium: its JSON line of medians off the console.
+async function browserRows(args, variant) {
+  const program = `quillmere-frame-bench-${variant}.js`;
+  const session = await openPage({ page: join(args.tree, 'bench', 'web'), chromium: '/usr/bin/chromium' }, {}, program);
+  try {
+    const line = new Promise((resolve) => session.page.on('console', (message) => {
+      if (message.text().startsWith('{')) resolve(JSON.parse(message.text()));
+    }));
+    await session.page.route('**/frame.html', (route) => route.fulfill({
+      contentType: 'text/html',
+      body: `<!doctype html><script src="${program}"></script>`,
+    }));
+    await session.page.goto(session.url + 'frame.html');
+    return await line;
+  } finally {
+    await session.close();
+  }
+}
+
+// Navigation to the first frame on the canvas, and to the first world frame with a key given as soon
+// as the page is there, each a fresh browser's load, in milliseconds.
+async function firstFrames(args) {
+  const picture = [];
+  const worldFrame = [];
+  for (let i = 0; i < Loads; ++i) {
+    const session = await openPage({ page: args.page, chromium: '/usr/bin/chromium' });
+    try {
+      const { page } = session;
+      await page.goto(session.url, { waitUntil: 'domcontentloaded' });
+      await page.keyboard.press('Space');
+      await page.waitForFunction(() => {
+        const w = window.quillmere && window.quillmere.world();
+        return w && w.walkSelected === 1 && (w.mouseX !== 0 || w.mouseY !== 0);
+      }, null, { polling: 'raf', timeout: 20000 });
+      worldFrame.push(await page.evaluate(() => performance.now()));
+      picture.push(await page.evaluate(() => performance.getEntriesByName('quillmere-first-frame')[0].startTime));
+      if (!(await world(page))) throw new Error('the page has no world');
+    } finally {
+      await session.close();
+    }
+  }
+  return { picture: median(picture), worldFrame: median(worldFrame) };
+}
+
+function folderGzip(folder) {
+  const files = readdirSync(folder).map((name) => ({ name, bytes: gzipBytes(join(folder, name)) }));
+  return { files, total: files.reduce((sum, f) => sum + f.bytes, 0) };
+}
+
+const args = options(process.argv.slice(2), ['native', 'tree', 'page']);
+const native = nativeRows(args.native);
+const withAsyncify = await browserRows(args, 'asyncify');
+const plain = await browserRows(args, 'plain');
+const sent = folderGzip(args.page);
+const game = (dir, name) => gzipBytes(join(args.tree, dir, `${name}.wasm`)) + gzipBytes(join(args.tree, dir, `${name}.js`));
+const asyncifyBytes = game('kit/web', 'quillmere');
+const plainBytes = game('bench/web', 'quillmere-page-plain');
+const times = await firstFrames(args);
+
+const frameNative = native.drawView + native.compose;
+const frameWeb = withAsyncify.drawView + withAsyncify.compose;
+const framePlain = plain.drawView + plain.compose;
+const us = (v) => `${v.toFixed(1)} us`;
+const verdict = (ok) => (ok ? 'met' : 'missed');
+console.log(`
+| row | page (ASYNCIFY) | page without ASYNCIFY | native | ratio | goal | |
+|---|---|---|---|---|---|---|
+| drawView, dense view | ${us(withAsyncify.drawView)} | ${us(plain.drawView)} | ${us(native.drawView)} | ${(withAsyncify.drawView / native.drawView).toFixed(2)} x | | |
+| compose, 640 x 480 | ${us(withAsyncify.compose)} | ${us(plain.compose)} | ${us(native.compose)} | ${(withAsyncify.compose / native.compose).toFixed(2)} x | | |
+| a walking frame (both) | ${us(frameWeb)} | ${us(framePlain)} | ${us(frameNative)} | ${(frameWeb / frameNative).toFixed(2)} x | at most ${Goals.frame} x | ${verdict(frameWeb <= Goals.frame * frameNative)} |
+
+| row | figure | goal | |
+|---|---|---|---|
+| bytes the page sends, gzip -9 (${sent.files.map((f) => `${f.name} ${kib(f.bytes)}`).join(', ')}) | ${kib(sent.total)} | at most ${kib(Goals.bytes)} | ${verdict(sent.total <= Goals.bytes)} |
+| the game's .wasm + .js, gzip -9, with ASYNCIFY / without | ${kib(asyncifyBytes)} / ${kib(plainBytes)} (${(100 * (asyncifyBytes / plainBytes - 1)).toFixed(0)} % more) | | |
+| navigation to the first frame on the canvas, 127.0.0.1, median of ${Loads} | ${times.picture.toFixed(0)} ms | under ${Goals.firstFrameMs} ms | ${verdict(times.picture < Goals.firstFrameMs)} |
+| navigation to the first world frame, a key given at once | ${times.worldFrame.toFixed(0)} ms | | |
+`);
