@@ -258,6 +258,14 @@ TEST(HostileInput, TheGamesReadersTakeOnlyRegularFilesWithinTheCap) {
          return replay(d / "data", SessionScript, d);
        },
        0, "", {}, "gesture"},
+      {"a tile list value of terminal escapes, checked",
+       [](const fs::path& d) {
+         const fs::path data = demoCopy(d);
+         const std::string list = readFile(data / "demo.lis");
+         writeFile(data / "demo.lis", "\x1b]0;owned\x07\x1b[2J" + list.substr(list.find(',')));
+         return check(data);
+       },
+       0, R"(demo\.lis:1: value 1 \(tile 0\): "\\x1b\]0;owned\\x07\\x1b\[2J" is not a whole number)"},
       {"the script a FIFO",
        [](const fs::path& d) {
          makeFifo(d / "script.txt");

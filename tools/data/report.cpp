@@ -27,7 +27,10 @@ int Report::count(Severity severity) const {
 
 std::string formatProblem(const Problem& problem) {
   std::string line = problem.file;
-  if (problem.line > 0) line += ":" + std::to_string(problem.line);
+  if (problem.line > 0) {
+    line += ':';
+    line += std::to_string(problem.line);
+  }
   line += ": ";
   if (!problem.where.empty()) line += problem.where + ": ";
   return kit::printable(line + problem.what) + "  [" + label(problem.severity) + "]";

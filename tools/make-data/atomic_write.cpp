@@ -9,7 +9,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "tools/make-data/formats.h"
 
 namespace quillmere::formats {
 
@@ -31,7 +30,7 @@ mode_t modeFor(const fs::path& target) {
 }
 
 // Writes the bytes to a new file beside target, flushed to the disk; returns its name.
-fs::path writeAside(const fs::path& target, std::span<const std::uint8_t> bytes) {
+fs::path writeAside(const fs::path& target, std::span<const std::uint8_t> bytes, Flush flush) {
   const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
   std::string hidden = ".";
   hidden += target.filename().string();
@@ -50,7 +49,7 @@ fs::path writeAside(const fs::path& target, std::span<const std::uint8_t> bytes)
     if (wrote < 0) fail(errno);
     done += std::size_t(wrote);
   }
-  if (::fchmod(fd, modeFor(target)) != 0 || ::fsync(fd) != 0) fail(errno);
+  if (::fchmod(fd, modeFor(target)) != 0 || (flush == Flush::ToDisk && ::fsync(fd) != 0)) fail(errno);
   if (::close(fd) != 0) {
     const int error = errno;
     ::unlink(name.c_str());
@@ -65,8 +64,8 @@ FileBatch::~FileBatch() {
   for (const Pending& file : pending_) ::unlink(file.temporary.c_str());
 }
 
-void FileBatch::add(const fs::path& file, std::span<const std::uint8_t> bytes) {
-  pending_.push_back({writeAside(file, bytes), file});
+void FileBatch::add(const fs::path& file, std::span<const std::uint8_t> bytes, Flush flush) {
+  pending_.push_back({writeAside(file, bytes, flush), file});
 }
 
 void FileBatch::commit() {
@@ -80,9 +79,9 @@ void FileBatch::commit() {
   pending_.clear();
 }
 
-void writeFile(const fs::path& file, std::span<const std::uint8_t> bytes) {
+void writeFile(const fs::path& file, std::span<const std::uint8_t> bytes, Flush flush) {
   FileBatch batch;
-  batch.add(file, bytes);
+  batch.add(file, bytes, flush);
   batch.commit();
 }
 

@@ -10,6 +10,16 @@
 
 namespace quillmere::formats {
 
+// Whether a file written aside is flushed to the disk before it is renamed into place. Skipping it still
+// never shows a half-written file; it only risks the newest files after a power cut. The replay's film
+// skips it: a flush for every one of thousands of pictures made a short film three times as slow.
+enum class Flush { ToDisk, Skip };
+
+// A whole file, written aside and renamed into place. Failure throws std::runtime_error
+// "<file>: cannot be written: <cause>".
+void writeFile(const std::filesystem::path& file, std::span<const std::uint8_t> bytes, Flush flush = Flush::ToDisk);
+void writeFile(const std::filesystem::path& file, const std::string& text);
+
 // Files that land together. add() writes each one aside at once; commit() renames them all into place.
 // A batch that is never committed removes what it wrote aside and leaves every target as it was.
 // Failure throws std::runtime_error "<file>: cannot be written: <cause>".
@@ -20,7 +30,7 @@ public:
   FileBatch(const FileBatch&) = delete;
   FileBatch& operator=(const FileBatch&) = delete;
 
-  void add(const std::filesystem::path& file, std::span<const std::uint8_t> bytes);
+  void add(const std::filesystem::path& file, std::span<const std::uint8_t> bytes, Flush flush = Flush::ToDisk);
   void commit();
 
 private:

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kit/kit.h"
+#include "tools/make-data/atomic_write.h"
 
 namespace quillmere::formats {
 
@@ -61,10 +62,5 @@ Bytes paletteFile(std::span<const std::uint8_t, PaletteBytes> palette);
 // The font image: glyph width, glyph height, then 256 glyphs of 16 row bytes, bit 7 the leftmost pixel.
 using GlyphRows = std::array<std::uint8_t, FontRowsPerGlyph>;
 Bytes fontFile(int glyphWidth, int glyphHeight, std::span<const GlyphRows, FontGlyphs> glyphs);
-
-// Whole files, written aside and renamed into place (see atomic_write.h), so a failed write leaves the old
-// file whole. Failure throws std::runtime_error naming the file and the cause.
-void writeFile(const std::filesystem::path& file, std::span<const std::uint8_t> bytes);
-void writeFile(const std::filesystem::path& file, const std::string& text);
 
 }  // namespace quillmere::formats

@@ -128,7 +128,7 @@ public:
     if (*next_ == *last_) return;
     char name[32];
     std::snprintf(name, sizeof name, "%06lld.png", static_cast<long long>(retrace));
-    writePng(folder_ / name, *next_);
+    writePng(folder_ / name, *next_, formats::Flush::Skip);
     std::swap(next_, last_);
     ++written_;
   }

@@ -40,7 +40,7 @@ bool writeRows(std::FILE* file, png_bytep* rows) {
 
 }  // namespace
 
-void writePng(const std::filesystem::path& path, const kit::DisplayImage& image) {
+void writePng(const std::filesystem::path& path, const kit::DisplayImage& image, formats::Flush flush) {
   std::vector<png_byte> rgb(image.size() * 3);
   for (std::size_t i = 0; i < image.size(); ++i) {
     rgb[3 * i] = png_byte(image[i] >> 16);
@@ -60,7 +60,7 @@ void writePng(const std::filesystem::path& path, const kit::DisplayImage& image)
   const std::unique_ptr<char, decltype(&std::free)> owned(encoded, std::free);
   if (!written || !closed) throw OutputError(path.string() + ": cannot be written");
   try {
-    formats::writeFile(path, std::span(reinterpret_cast<const std::uint8_t*>(encoded), size));
+    formats::writeFile(path, std::span(reinterpret_cast<const std::uint8_t*>(encoded), size), flush);
   } catch (const std::runtime_error& error) {
     throw OutputError(error.what());
   }

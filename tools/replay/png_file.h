@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "kit/headless/headless_backend.h"
+#include "tools/make-data/atomic_write.h"
 
 namespace quillmere {
 
@@ -14,6 +15,8 @@ public:
   using std::runtime_error::runtime_error;
 };
 
-void writePng(const std::filesystem::path& path, const kit::DisplayImage& image);
+// Written aside and renamed into place; `flush` says whether it reaches the disk first.
+void writePng(const std::filesystem::path& path, const kit::DisplayImage& image,
+              formats::Flush flush = formats::Flush::ToDisk);
 
 }  // namespace quillmere
