@@ -1,9 +1,13 @@
-// The game in a browser page: run after run on the canvas, with the data package preloaded under /data.
-// The page shows each end with a "Play again" button; window.quillmere.world() reads the world here.
+// The game in a browser page: run after run on the canvas, with the data package preloaded under /data,
+// each run recorded as a replay script. The page shows each end with a "Play again" button;
+// window.quillmere.world() and the Save session button read the world and the script here.
 #include <emscripten.h>
 
 #include <string>
+#include <string_view>
 
+#include "kit/data_hash.h"
+#include "kit/recorder.h"
 #include "kit/web/web_backend.h"
 #include "report/run_report.h"
 #include "shell/shell.h"
@@ -19,6 +23,16 @@ EM_JS(void, pageWaitForPlayAgain, (), {
   Asyncify.handleSleep(function(wakeUp) { Module.page.waitForPlayAgain(wakeUp); });
 });
 
+constexpr const char* DataRoot = "/data";
+
+// The run so far as a replay script, for the page's Save session button.
+std::string sessionScript;
+
+void addScriptLine(std::string_view line) {
+  sessionScript += line;
+  sessionScript += '\n';
+}
+
 }  // namespace
 
 // The world as JSON text, valid until the next call.
@@ -28,13 +42,27 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quillmereWorldJson() {
   return json.c_str();
 }
 
-// Each run has a session of its own, kept until the next run so that world() shows how the run ended.
+// The session recorded so far, valid until the game runs again.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* quillmereSessionScript() { return sessionScript.c_str(); }
+
+// Each run has a session and a recording of its own, kept until the next run so that world() shows
+// how the run ended and the session can still be saved.
 int main() {
   kit::WebBackend backend;
+  const std::string dataHash = kit::dataSetHash(DataRoot);
   for (;;) {
-    quillmere::Session session(backend, "/data");
+    sessionScript.clear();
+    for (const std::string& line : kit::scriptHeader(QUILLMERE_VERSION, kit::recordingDate(), dataHash)) {
+      addScriptLine(line);
+    }
+    kit::Recorder recorder(addScriptLine);
+    kit::setRecorder(&recorder);
+    quillmere::Session session(backend, DataRoot);
     const quillmere::RunResult result = quillmere::runGame(session);
-    pageRunEnded(quillmere::endName(result.end), result.status, result.message.c_str());
+    kit::setRecorder(nullptr);
+    const std::string end = quillmere::endName(result.end);
+    recorder.comment("the session ended: " + end + ", status " + std::to_string(result.status));
+    pageRunEnded(end.c_str(), result.status, result.message.c_str());
     pageWaitForPlayAgain();
   }
 }

@@ -18,7 +18,7 @@ public:
   bool hasDisplay() override { return true; }
   bool openDisplay() override;
   void closeDisplay() override;
-  void displayEnding() override { presentNow(); }
+  void displayEnding() override;
   void frameShown() override { presentIfDue(); }
 
   bool hasMouse() override { return true; }
@@ -36,6 +36,7 @@ public:
   void flushKeys() override;
   // The page is no terminal: the end of a run is shown by the page, not by a prompt.
   bool consoleInteractive() override { return false; }
+  std::int64_t clockTicks() override { return retrace_.ticks(); }
 
 private:
   // The page's clock, which stands still while the tab is hidden: the game pauses with it and goes on
@@ -52,6 +53,7 @@ private:
   void presentNow();
 
   bool displayOpen_ = false;
+  bool endingShown_ = false;  // the picture as the player last saw it is on the canvas
   int buttons_ = 0;
   int keys_ = 0;  // key presses (and clicks or taps outside the picture) not yet taken
   MotionScaler motionX_;

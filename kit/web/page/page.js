@@ -193,15 +193,24 @@ function drawFrame() {
   }
 }
 
+// Saves a blob as a download named quillmere-<kind>-<the moment>.<extension>.
+function download(blob, kind, extension) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(blob);
+  link.download = `quillmere-${kind}-${new Date().toISOString().replace(/[:.]/g, '-')}.${extension}`;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+}
+
 document.getElementById('full-screen').addEventListener('click', toggleFullScreen);
 document.getElementById('save-picture').addEventListener('click', () => {
-  canvas.toBlob((blob) => {
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(blob);
-    link.download = 'quillmere-' + new Date().toISOString().replace(/[:.]/g, '-') + '.png';
-    link.click();
-    setTimeout(() => URL.revokeObjectURL(link.href), 1000);
-  }, 'image/png');
+  canvas.toBlob((blob) => download(blob, 'picture', 'png'), 'image/png');
+});
+// The session as a replay script: quillmere-replay --script plays it again, for bug reports.
+document.getElementById('save-session').addEventListener('click', () => {
+  if (!Module._quillmereSessionScript) return;
+  const script = Module.UTF8ToString(Module._quillmereSessionScript());
+  download(new Blob([script], { type: 'text/plain' }), 'session', 'txt');
 });
 
 const EndTexts = {
