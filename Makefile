@@ -1,8 +1,8 @@
-# The two front-door commands (play, test) and the longer runs (bench, fuzz, pictures).
+# The two front-door commands (play, test), the package and the longer runs (bench, fuzz, pictures).
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: play test build web serve bench fuzz pictures clean
+.PHONY: play test build web serve package bench fuzz pictures clean
 
 build:
 	scripts/setup.sh build
@@ -21,6 +21,13 @@ serve: web
 
 play: build
 	build/release/quillmere
+
+# The Debian package of the game, its tools and data: build/release/quillmere_VERSION_ARCH.deb.
+package:
+	scripts/setup.sh package
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+	cd build/release && cpack
 
 test:
 	scripts/setup.sh test

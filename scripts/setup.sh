@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on a Debian machine, and nothing that is already there.
-# Usage: scripts/setup.sh [build|test|web]   (test adds the tools the desktop, editor and browser tests
-# drive; web adds emscripten and node for the browser page)
+# Usage: scripts/setup.sh [build|test|web|package]   (test adds the tools the desktop, editor, browser
+# and installation tests drive; web adds emscripten and node for the browser page; package adds what
+# makes the .deb: dpkg-shlibdeps)
 set -euo pipefail
 
 build_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libexpat1-dev nlohmann-json3-dev libcli11-dev
                 libgtest-dev libbenchmark-dev libsdl2-image-dev)
-test_packages=(xvfb xdotool imagemagick x11-utils tiled valgrind time clang libclang-rt-14-dev)
+test_packages=(xvfb xdotool imagemagick x11-utils tiled valgrind time clang libclang-rt-14-dev desktop-file-utils
+               appstream)
+package_packages=(dpkg-dev)
 
 missing() {
   local p
@@ -61,7 +64,7 @@ install_browser_driver() {
     return 0
   fi
   echo "setup: installing playwright-core for the browser tests"
-  (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error) ||
+  (cd "$dir" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error) ||
     echo "setup: playwright-core could not be installed; the browser tests will be skipped" >&2
 }
 
@@ -73,5 +76,8 @@ case "${1:-build}" in
     ;;
   web)
     install_missing required "${web_packages[@]}"
+    ;;
+  package)
+    install_missing required "${package_packages[@]}"
     ;;
 esac

@@ -125,7 +125,9 @@ bool WebBackend::takeInput() {
           buttonsChanged(input[1] & 7);
           break;
         case Key:
-          ++keys_;
+          // Only the text screen waits for keys: one pressed while the picture is up would otherwise
+          // answer the next run's introduction.
+          if (!displayOpen_) ++keys_;
           break;
         default:
           break;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "demo_files.h"
+#include "tools/data/indexed_png.h"
 #include "tools/make-data/formats.h"
 
 using namespace quillmere;
@@ -112,3 +113,30 @@ TEST(DataMaker, ABrokenSourceIsNamedByFileAndLineAndTheDataDirectoryIsKept) {
 }
 
 }  // namespace
+
+TEST(DataMaker, TheIconsAreTheFirstHeroFrameEnlargedAndClearWhereTheFrameIsClear) {
+  const TempDir out, icons;
+  const std::string arguments = "'" + AssetsDir.string() + "' '" + out.path().string() + "' '" + icons.path().string() + "'";
+  ASSERT_EQ(makeData(arguments).status, 0);
+  EXPECT_EQ(treeOf(out.path()), treeOf(DataDir)) << "the icons stay out of the data";
+  const auto sprite = bytesOf(DataDir / "char" / "wizard1.spr");
+  ASSERT_EQ(sprite.size(), 7u + 4u + 32u * 32u);
+  const auto framePixel = [&](int x, int y) { return sprite[7 + 4 + std::size_t(y) * 32 + std::size_t(x)]; };
+  for (const int size : {32, 64, 128, 256}) {
+    const auto name = std::to_string(size) + "x" + std::to_string(size);
+    const IndexedImage icon = readIndexedPng(icons.path() / name / "apps" / "quillmere.png");
+    ASSERT_EQ(icon.width, size);
+    ASSERT_EQ(icon.height, size);
+    ASSERT_EQ(icon.alpha, std::vector<std::uint8_t>{0});
+    int wrong = 0, clear = 0;
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        wrong += icon.at(x, y) != framePixel(x * 32 / size, y * 32 / size);
+        clear += icon.at(x, y) == 0;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << name;
+    EXPECT_GT(clear, 0) << name;
+    EXPECT_LT(clear, size * size) << name;
+  }
+}

@@ -361,7 +361,7 @@ TEST(HostileInput, EveryToolExitsTwoOnAUsageErrorAndDocumentsItsStatuses) {
       {"an import without its output", command({DataTool, "import", "map", "in.tmj"}), 2, "out is required", {}, "", 2},
       {"a hot spot of one number", command({DataTool, "import", "cursor", "a.png", "b.mos", "--hot", "1"}), 2, "hot",
        {}, "", 2},
-      {"the maker without its folders", command({MakeData}), 2, "^usage: quillmere-make-data", {}, "", 4},
+      {"the maker without its folders", command({MakeData}), 2, "^usage: quillmere-make-data", {}, "", 5},
       {"the replay without its script", command({Replay, "--data", DemoData.string()}), 2, "script", {}, "", 2},
   });
   for (const std::string& tool : {DataTool, MakeData, Replay}) {

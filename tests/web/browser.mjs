@@ -50,7 +50,7 @@ export async function openPage({ page: folder, chromium }, contextOptions = {}, 
   const url = `http://127.0.0.1:${server.address().port}/`;
   let browser;
   try {
-    browser = await playwright.chromium.launch({ executablePath: chromium, args: ['--no-sandbox'] });
+    browser = await playwright.chromium.launch({ executablePath: chromium, args: ['--no-sandbox', '--disable-dev-shm-usage'] });
     const context = await browser.newContext({ viewport: { width: 800, height: 600 }, ...contextOptions });
     const page = await context.newPage();
     const problems = [];

@@ -1,5 +1,8 @@
 // The page in a real Chromium, against the replay tool's pictures of the same inputs.
 // Usage: node page_test.mjs CASE --page DIR --chromium PATH --replay TOOL --data DIR; exit 77 is a skip.
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+
 import {
   at, canvasBox, canvasPixels, difference, openPage, options, replay, result, runTest, settledPixels,
   startGame, until, world,
@@ -129,8 +132,15 @@ const cases = {
     if (end.end !== 'options' || end.status !== 0 || end.message !== '') {
       throw new Error(`the run ended as ${JSON.stringify(end)}`);
     }
+    // Play again: the new run waits at its introduction, whatever keys the last run saw, until a key.
     await page.locator('#play-again').click();
-    await startGame(page, url.replace(/\/$/, '/#again'));
+    await page.waitForTimeout(500);
+    const intro = await canvasPixels(page);
+    if (!litInTextRow(intro, 18) || (await world(page)).walkSelected !== 0) {
+      throw new Error('the second run did not wait at its introduction');
+    }
+    await page.keyboard.press('Space');
+    await until(page, 'the second run\'s first frame', async () => (await world(page)).walkSelected === 1);
   },
 
   // A finger held east of the hero walks him; lifting it stops him.
@@ -150,40 +160,64 @@ const cases = {
     expectMoved(start, walked, 'walking with a finger');
   },
 
-  // While the tab is hidden the game stands still; when it comes back the hero goes on from where he
-  // was, at his walking pace, without making up the hidden time.
+  // While the tab is hidden the game stands still, and hiding lets go of the button as leaving the window
+  // does; when the tab comes back the game goes on from where it stood, at its own pace, without making
+  // up the hidden time.
   async 'hidden-tab'(args, { page, url }) {
     await startGame(page, url);
     const box = await canvasBox(page);
     const p = at(box, EastOfHero.x, EastOfHero.y + 20);
-    await page.mouse.move(p.x, p.y);
-    await page.mouse.down();
     const setHidden = (hidden) => page.evaluate((hidden) => {
       for (const [name, value] of [['hidden', hidden], ['visibilityState', hidden ? 'hidden' : 'visible']]) {
         Object.defineProperty(document, name, { configurable: true, get: () => value });
       }
       document.dispatchEvent(new Event('visibilitychange'));
     }, hidden);
-    const t0 = Date.now();
-    const w0 = await world(page);
-    await page.waitForTimeout(300);
-    const w1 = await world(page);
-    const pace = Math.abs(place(w1).x - place(w0).x) / (Date.now() - t0);  // world pixels a ms
-    expectMoved(w0, w1, 'walking before the tab was hidden');
+    const walks = async () => {
+      const w0 = await world(page);
+      await page.waitForTimeout(300);
+      expectMoved(w0, await world(page), 'walking');
+    };
+    await page.mouse.move(p.x, p.y);
+    await page.mouse.down();
+    await walks();
     await setHidden(true);
-    const hiddenAt = await world(page);
+    const hiddenAt = JSON.stringify(await world(page));
     await page.waitForTimeout(1500);
-    const stillHidden = await world(page);
-    if (moved(place(hiddenAt), place(stillHidden))) throw new Error('the hero walked while the tab was hidden');
+    if (JSON.stringify(await world(page)) !== hiddenAt) throw new Error('the game went on while the tab was hidden');
     await setHidden(false);
-    const t1 = Date.now();
-    await page.waitForTimeout(300);
-    const back = await world(page);
-    const elapsed = Date.now() - t1;
-    const gone = Math.abs(place(back).x - place(stillHidden).x);
-    // At most his pace over the time since (with a retrace's slack), never the 1.5 s hidden.
-    if (gone > pace * (elapsed + 100) + 12) throw new Error(`the hero jumped ${gone} pixels in ${elapsed} ms`);
-    if (gone === 0) throw new Error('the hero did not walk on after the tab came back');
+    const back = await until(page, 'the walk to end', async () => {
+      const w = await world(page);
+      return w.mouseButtons === 0 && w;
+    });
+    // The reading that sees the button up still makes its step: a pass or two of the fastest zone (three
+    // steps each), where making up the hidden time would be ninety passes.
+    const gone = Math.abs(place(back).x - place(JSON.parse(hiddenAt)).x);
+    if (gone > 2 * 3 * back.stepSize) throw new Error(`the hero jumped ${gone} pixels when the tab came back`);
+    // And the game plays on: a new press walks again.
+    await page.mouse.up();
+    await page.mouse.down();
+    await walks();
+    await page.mouse.up();
+  },
+
+  // A world file with no numbers in it ends the run as an error: its one line on the page and in result().
+  async 'data-error'(args, { page, url }) {
+    const script = readFileSync(join(args.page, 'quillmere.js'), 'latin1');
+    const [, start, end] = /"filename":"\/data\/demo\.map","start":(\d+),"end":(\d+)/.exec(script);
+    await page.route('**/quillmere.data', async (route) => {
+      const body = Buffer.from(await (await route.fetch()).body());
+      body.fill(0x20, Number(start), Number(end));
+      await route.fulfill({ body, contentType: 'application/octet-stream' });
+    });
+    await page.goto(url);
+    await page.keyboard.press('Space');
+    const ended = await until(page, 'the error', result);
+    if (ended.end !== 'error' || ended.status !== 1 || !/^quillmere: .*demo\.map/.test(ended.message)) {
+      throw new Error(`the run ended as ${JSON.stringify(ended)}`);
+    }
+    const shown = await page.locator('#notice-text').textContent();
+    if (shown !== ended.message) throw new Error(`the page shows "${shown}", not the error line`);
   },
 
   // A data package that cannot be fetched ends the loading with a message.

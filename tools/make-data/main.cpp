@@ -1,5 +1,5 @@
-// quillmere-make-data ASSETS_DIR OUT_DIR: makes the demo's complete data directory from the readable
-// sources under ASSETS_DIR. The same sources give the same bytes on every run.
+// quillmere-make-data ASSETS_DIR OUT_DIR [ICONS_DIR]: makes the demo's complete data directory from the
+// readable sources under ASSETS_DIR, and the desktop icons. The same sources give the same bytes on every run.
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -14,6 +14,7 @@
 #include "tools/make-data/cursors.h"
 #include "tools/make-data/font.h"
 #include "tools/make-data/formats.h"
+#include "tools/make-data/icons.h"
 #include "tools/make-data/palette.h"
 #include "tools/make-data/status_page.h"
 #include "tools/make-data/world_art.h"
@@ -27,9 +28,10 @@ namespace {
 
 constexpr int TileSide = 32;
 constexpr const char* Usage =
-    "usage: quillmere-make-data ASSETS_DIR OUT_DIR\n"
+    "usage: quillmere-make-data ASSETS_DIR OUT_DIR [ICONS_DIR]\n"
     "Makes the demo's data files in OUT_DIR from the sources under ASSETS_DIR. Every file is written aside\n"
-    "first and lands only when all are made; files it did not make are left alone.\n"
+    "first and lands only when all are made; files it did not make are left alone. Given ICONS_DIR, also\n"
+    "makes the desktop icons from the hero's art there, as ICONS_DIR/NxN/apps/quillmere.png.\n"
     "Exit status: 0 made, 1 a source that cannot be read or a file that cannot be written, 2 usage.\n";
 
 static_assert(TileSide * TileSide == sizeof(SpriteImage::pixels));
@@ -150,7 +152,7 @@ int runTool(int argc, char** argv) {
     std::printf("%s", Usage);
     return 0;
   }
-  if (argc != 3) {
+  if (argc != 3 && argc != 4) {
     std::fprintf(stderr, "%s", Usage);
     return 2;
   }
@@ -170,6 +172,7 @@ int runTool(int argc, char** argv) {
     addCursors(palette, files);
     files.emplace_back("stat2.pcx", formats::pcx(kit::ScreenWidth, kit::ScreenHeight, statusPage, palette.dac()));
     writeDataSet(out, files);
+    if (argc == 4) writeIcons(argv[3], art.hero[0], palette);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "quillmere-make-data: %s\n", error.what());
     return 1;

@@ -103,7 +103,7 @@ function scale() { return Math.max(1, Math.round(canvas.getBoundingClientRect().
 // The pointer's place in the picture's own pixels; the kit clamps it into its range.
 function recordPosition(event) {
   if (document.pointerLockElement === canvas) {
-    record(Input.MoveBy, event.movementX, event.movementY, Math.round(scale() * devicePixelRatio) || 1);
+    record(Input.MoveBy, event.movementX, event.movementY, scale());
     return;
   }
   const r = canvas.getBoundingClientRect();
@@ -169,7 +169,10 @@ function fit() {
   canvas.style.height = Height * factor + 'px';
 }
 window.addEventListener('resize', fit);
-document.addEventListener('fullscreenchange', fit);
+document.addEventListener('fullscreenchange', () => {
+  if (!document.fullscreenElement && document.pointerLockElement) document.exitPointerLock();
+  fit();
+});
 fit();
 
 // Frames: the newest one presented is drawn at the browser's next frame.

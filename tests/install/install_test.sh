@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# The installation, as a packaged game would be laid out: installed into a temporary prefix, the prefix
+# moved elsewhere, and the moved copy run from an unrelated folder without --data.
+#   layout: every file in its place; the desktop entry, the metainfo and the manual page valid (each
+#           checked when its checker is installed); the installed data, read-only, played through the
+#           installed replay tool and left as it was
+#   play:   the installed game under Xvfb with the new defaults (a window, the text screen in it) finds
+#           its installed data and reaches the first frame
+# Usage: install_test.sh layout|play BUILD-DIR. Exit 77 means skipped.
+set -euo pipefail
+
+mode=$1 build=$2
+work=$(mktemp -d)
+xvfb_pid='' game_pid=''
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  chmod -R u+w "$work" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+skip() { echo "SKIPPED: $*"; exit 77; }
+fail() {
+  echo "FAILED: $*" >&2
+  for log in out err; do [ -s "$work/$log" ] && { echo "--- std$log:"; cat "$work/$log"; } >&2; done
+  exit 1
+}
+
+if [ "$mode" = play ]; then
+  for tool in Xvfb xdotool import convert; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup.sh test installs it)"
+  done
+fi
+
+cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" || fail "cmake --install failed: $(cat "$work/install.log")"
+mv "$work/prefix" "$work/moved"
+prefix=$work/moved
+mkdir "$work/elsewhere"
+cd "$work/elsewhere"
+
+if [ "$mode" = layout ]; then
+  for file in bin/quillmere bin/quillmere-replay bin/quillmere-data bin/quillmere-make-data \
+              share/quillmere/demo.lis share/quillmere/demo.map share/quillmere/newpal2.pal share/quillmere/stat2.pcx \
+              share/quillmere/char/wizard16.spr share/quillmere/mouse24.mos \
+              share/applications/quillmere.desktop share/metainfo/quillmere.metainfo.xml share/man/man6/quillmere.6; do
+    [ -s "$prefix/$file" ] || fail "$file is not installed"
+  done
+  for size in 32 64 128 256; do
+    icon=$prefix/share/icons/hicolor/${size}x${size}/apps/quillmere.png
+    [ -s "$icon" ] || fail "the ${size}x${size} icon is not installed"
+  done
+  [ ! -e "$prefix/share/quillmere/.made-by-quillmere-make-data" ] || fail "the maker's listing is installed as data"
+  if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$prefix/share/applications/quillmere.desktop" || fail "the desktop entry is not valid"
+  else
+    echo "note: desktop-file-validate is not installed; the desktop entry is not validated"
+  fi
+  grep -qx 'Categories=Game;RolePlaying;' "$prefix/share/applications/quillmere.desktop" || fail "the categories"
+  # Warnings are left to the project's choice of an ID; errors are not.
+  if command -v appstreamcli >/dev/null; then
+    appstreamcli validate --no-net --no-color "$prefix/share/metainfo/quillmere.metainfo.xml" >"$work/appstream" 2>&1 || true
+    ! grep -q '^E:' "$work/appstream" || fail "the metainfo is not valid: $(cat "$work/appstream")"
+  fi
+  if command -v groff >/dev/null; then
+    groff -man -ww -z "$prefix/share/man/man6/quillmere.6" 2>"$work/groff" && [ ! -s "$work/groff" ] ||
+      fail "the manual page has faults: $(cat "$work/groff")"
+  fi
+
+  # The data read-only, played by the installed tool: the whole session, nothing written into it.
+  chmod -R a-w "$prefix/share/quillmere"
+  (cd "$prefix/share/quillmere" && find . -type f -exec sha256sum {} + | sort) >"$work/before"
+  printf 'key\nwait 100\nmove 165 470\ndown left\nup left\nwait 1500\nmove 580 450\ndown left\nup left\nwait 1000\nmove 0 0\ndown right\nwait 100\n' >"$work/session.txt"
+  status=0
+  "$prefix/bin/quillmere-replay" --data "$prefix/share/quillmere" --script "$work/session.txt" --out "$work/replay" \
+    >"$work/out" 2>"$work/err" || status=$?
+  [ "$status" -eq 0 ] || fail "the replay of the installed data exited $status"
+  grep -q '"end": "gesture"' "$work/replay/result.json" || fail "the replay did not end by the gesture: $(cat "$work/replay/result.json")"
+  (cd "$prefix/share/quillmere" && find . -type f -exec sha256sum {} + | sort) >"$work/after"
+  cmp -s "$work/before" "$work/after" || fail "the installed data changed"
+  echo "PASSED: the installed layout, its desktop files, and the read-only data played through the replay tool"
+  exit 0
+fi
+
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+within() {
+  local tries=$(($1 * 10)); shift
+  while ! "$@"; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || return 1
+    sleep 0.1
+  done
+}
+within 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+
+game_alive() { kill -0 "$game_pid" 2>/dev/null; }
+find_window() {
+  game_alive || fail "the installed game ended before its window opened"
+  [ -n "$(xdotool search --onlyvisible --name '^Quillmere$' 2>/dev/null | head -n1)" ]
+}
+walk_label_lit() {
+  import -window root "$work/shot.png" &&
+    [ "$(convert "$work/shot.png" -crop 32x14+5+465 +repage -fill black +opaque white -format '%[fx:round(mean*w*h)]' info:)" -gt 0 ]
+}
+(exec env -u QUILLMERE_DATA HOME="$work/elsewhere" ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
+  "$prefix/bin/quillmere" --window </dev/null >"$work/out" 2>"$work/err") &
+game_pid=$!
+within 20 find_window || fail "no game window appeared"
+sleep 0.5
+xdotool key space
+within 20 walk_label_lit || fail "the installed game never showed its first frame"
+xdotool mousemove_relative -- -2000 -2000
+sleep 0.3
+xdotool click 3
+within 10 bash -c "! kill -0 $game_pid 2>/dev/null" || fail "the gesture did not end the installed game"
+status=0
+wait "$game_pid" || status=$?
+game_pid=''
+[ "$status" -eq 0 ] || fail "the installed game exited $status"
+find "$work/elsewhere" -mindepth 1 -newer "$work/display" | grep -q . && fail "the game wrote into the folder it was started from"
+echo "PASSED: the moved installation, started elsewhere without --data, reached its first frame"
