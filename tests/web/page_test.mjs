@@ -4,7 +4,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import {
-  at, canvasBox, canvasPixels, difference, openPage, options, replay, result, runTest, settledPixels,
+  at, canvasBox, canvasPixels, decodePng, difference, openPage, options, replay, result, runTest, settledPixels,
   startGame, until, world,
 } from './browser.mjs';
 
@@ -84,7 +84,12 @@ const cases = {
   async 'first-frame'(args, { page, url }) {
     await startGame(page, url);
     const canvas = await settledPixels(page);
-    expectSame('the first frame', canvas, replay(args, 'key\nwait 500\n').pixels);
+    const { pixels } = replay(args, 'key\nwait 500\n');
+    expectSame('the first frame', canvas, pixels);
+    // Save picture downloads the same picture as a PNG.
+    const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#save-picture').click()]);
+    if (!/^quillmere-.*\.png$/.test(download.suggestedFilename())) throw new Error(`saved as ${download.suggestedFilename()}`);
+    expectSame('the saved picture', decodePng(readFileSync(await download.path())), pixels);
   },
 
   // Holding the left button with the mouse east of the hero walks him; letting go stops him.
@@ -120,8 +125,9 @@ const cases = {
     if (!difference(canvas, replay(args, `${pointed}wait 3000\n`).pixels).count) throw new Error('the stat page did not open');
   },
 
-  // Options on the stat page ends the run with status 0, and the page offers another.
-  async options(args, { page, url }) {
+  // Options on the stat page ends the run with status 0, the page offers another, and the exit gesture
+  // ends that one.
+  async 'run-ends'(args, { page, url }) {
     await startGame(page, url);
     const box = await canvasBox(page);
     await heldClickAt(page, box, StatLabel);
@@ -141,6 +147,13 @@ const cases = {
     }
     await page.keyboard.press('Space');
     await until(page, 'the second run\'s first frame', async () => (await world(page)).walkSelected === 1);
+    // The exit gesture ends the second run: the right button with the pointer on the top-left pixel.
+    const corner = at(box, 0, 0);
+    await page.mouse.move(corner.x, corner.y);
+    await page.mouse.down({ button: 'right' });
+    const gesture = await until(page, 'the end of the second run', result);
+    await page.mouse.up({ button: 'right' });
+    if (gesture.end !== 'gesture' || gesture.status !== 0) throw new Error(`the second run ended as ${JSON.stringify(gesture)}`);
   },
 
   // A finger held east of the hero walks him; lifting it stops him.

@@ -274,9 +274,12 @@ function runAborted(message) {
   showNotice(message, true);
 }
 
-// Anything thrown before the game runs (the data package not found, a broken download) ends the loading.
+// Anything thrown before the game runs (the data package not found, a broken download) ends the loading;
+// anything thrown out of the game later (a trap in the WebAssembly) ends the run.
 window.addEventListener('error', (event) => {
-  if (!started) loadFailed(event.message || 'an error while loading');
+  const what = event.message || 'an error in the page';
+  if (!started) loadFailed(what);
+  else if (!runResult) runAborted('quillmere: ' + what);
 });
 if (typeof WebAssembly !== 'object') loadFailed('this browser has no WebAssembly');
 
