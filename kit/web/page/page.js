@@ -194,14 +194,20 @@ function drawFrame() {
 }
 
 document.getElementById('full-screen').addEventListener('click', toggleFullScreen);
+function download(blob, suffix) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(blob);
+  link.download = 'quillmere-' + new Date().toISOString().replace(/[:.]/g, '-') + suffix;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+}
+
 document.getElementById('save-picture').addEventListener('click', () => {
-  canvas.toBlob((blob) => {
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(blob);
-    link.download = 'quillmere-' + new Date().toISOString().replace(/[:.]/g, '-') + '.png';
-    link.click();
-    setTimeout(() => URL.revokeObjectURL(link.href), 1000);
-  }, 'image/png');
+  canvas.toBlob((blob) => download(blob, '.png'), 'image/png');
+});
+document.getElementById('save-session').addEventListener('click', () => {
+  const script = window.quillmere.session();
+  if (script !== null) download(new Blob([script], { type: 'text/plain' }), '-session.txt');
 });
 
 const EndTexts = {
@@ -286,5 +292,10 @@ window.quillmere = {
     return JSON.parse(Module.UTF8ToString(Module._quillmereWorldJson()));
   },
   result: () => runResult,
+  // The run so far as a replay script.
+  session() {
+    if (!Module._quillmereSessionScript || !Module.HEAPU8) return null;
+    return Module.UTF8ToString(Module._quillmereSessionScript());
+  },
 };
 })();
