@@ -1,10 +1,9 @@
-// The game in a browser page: run after run on the canvas, with the data package preloaded under /data,
-// each run recorded as a replay script. The page shows each end with a "Play again" button;
-// window.quillmere.world() and the Save session button read the world and the script here.
+// The game in a browser page: run after run on the canvas, with the data package preloaded under /data.
+// The page shows each end with a "Play again" button; window.quillmere.world() reads the world here, and
+// window.quillmere.session() the run so far as a replay script (the page's "Save session" button).
 #include <emscripten.h>
 
 #include <string>
-#include <string_view>
 
 #include "kit/data_hash.h"
 #include "kit/recorder.h"
@@ -25,15 +24,19 @@ EM_JS(void, pageWaitForPlayAgain, (), {
 
 constexpr const char* DataRoot = "/data";
 
-// The run so far as a replay script, for the page's Save session button.
+// The run being played, recorded from its start.
 std::string sessionScript;
 
-void addScriptLine(std::string_view line) {
-  sessionScript += line;
-  sessionScript += '\n';
-}
+void appendLine(std::string_view line) { sessionScript.append(line).push_back('\n'); }
 
 }  // namespace
+
+// The run so far as a replay script, valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* quillmereSessionScript() {
+  static std::string copy;
+  copy = sessionScript;
+  return copy.c_str();
+}
 
 // The world as JSON text, valid until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* quillmereWorldJson() {
@@ -42,27 +45,22 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quillmereWorldJson() {
   return json.c_str();
 }
 
-// The session recorded so far, valid until the game runs again.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* quillmereSessionScript() { return sessionScript.c_str(); }
-
-// Each run has a session and a recording of its own, kept until the next run so that world() shows
-// how the run ended and the session can still be saved.
+// Each run has a session of its own, kept until the next run so that world() shows how the run ended.
 int main() {
   kit::WebBackend backend;
   const std::string dataHash = kit::dataSetHash(DataRoot);
   for (;;) {
     sessionScript.clear();
-    for (const std::string& line : kit::scriptHeader(QUILLMERE_VERSION, kit::recordingDate(), dataHash)) {
-      addScriptLine(line);
-    }
-    kit::Recorder recorder(addScriptLine);
-    kit::setRecorder(&recorder);
+    for (const std::string& line : kit::scriptHeader(QUILLMERE_VERSION, kit::recordingDate(), dataHash)) appendLine(line);
+    // The clock counts from the backend's start; each run's script counts from its own.
+    kit::Recorder runRecorder(appendLine, backend.clockTicks());
+    kit::setRecorder(&runRecorder);
     quillmere::Session session(backend, DataRoot);
     const quillmere::RunResult result = quillmere::runGame(session);
+    runRecorder.comment(std::string("the session ended: ") + quillmere::endName(result.end) + ", status " +
+                        std::to_string(result.status));
     kit::setRecorder(nullptr);
-    const std::string end = quillmere::endName(result.end);
-    recorder.comment("the session ended: " + end + ", status " + std::to_string(result.status));
-    pageRunEnded(end.c_str(), result.status, result.message.c_str());
+    pageRunEnded(quillmere::endName(result.end), result.status, result.message.c_str());
     pageWaitForPlayAgain();
   }
 }

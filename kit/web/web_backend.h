@@ -27,6 +27,7 @@ public:
   void waitRetrace() override;
   void idle() override;
   void pauseMs(int milliseconds) override;
+  std::int64_t clockTicks() override { return retrace_.ticks(); }
 
   void writeLine(std::string_view line) override;
   void writeError(std::string_view line) override;
@@ -36,7 +37,6 @@ public:
   void flushKeys() override;
   // The page is no terminal: the end of a run is shown by the page, not by a prompt.
   bool consoleInteractive() override { return false; }
-  std::int64_t clockTicks() override { return retrace_.ticks(); }
 
 private:
   // The page's clock, which stands still while the tab is hidden: the game pauses with it and goes on

@@ -88,7 +88,7 @@ const cases = {
     expectSame('the first frame', canvas, pixels);
     // Save picture downloads the same picture as a PNG.
     const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#save-picture').click()]);
-    if (!/^quillmere-picture-.*\.png$/.test(download.suggestedFilename())) throw new Error(`saved as ${download.suggestedFilename()}`);
+    if (!/^quillmere-.*\.png$/.test(download.suggestedFilename())) throw new Error(`saved as ${download.suggestedFilename()}`);
     expectSame('the saved picture', decodePng(readFileSync(await download.path())), pixels);
   },
 
@@ -156,8 +156,9 @@ const cases = {
     if (gesture.end !== 'gesture' || gesture.status !== 0) throw new Error(`the second run ended as ${JSON.stringify(gesture)}`);
   },
 
-  // A session played in the page, saved with Save session, replays to the picture the page ended on.
-  async 'saved-session'(args, { page, url }) {
+  // A session played to its end through the stat page's Options, saved with Save session afterwards,
+  // replays to the picture the page ended on.
+  async 'saved-session-to-end'(args, { page, url }) {
     await startGame(page, url);
     const box = await canvasBox(page);
     const p = at(box, EastOfHero.x, EastOfHero.y);
@@ -234,6 +235,36 @@ const cases = {
     await page.mouse.down();
     await walks();
     await page.mouse.up();
+  },
+
+  // The page's "Save session" gives the run so far as a replay script: replayed, it ends on the page's
+  // own picture and world. Walks held for different times, then the pointer left still.
+  async 'saved-session'(args, { page, url }) {
+    await startGame(page, url);
+    const box = await canvasBox(page);
+    for (const [x, y, held] of [[500, 240, 400], [200, 120, 250], [330, 300, 600]]) {
+      const p = at(box, x, y);
+      await page.mouse.move(p.x, p.y);
+      await page.mouse.down();
+      await page.waitForTimeout(held);
+      await page.mouse.up();
+      await until(page, 'the walk to end', async () => (await world(page)).mouseButtons === 0);
+    }
+    const still = at(box, 420, 180);
+    await page.mouse.move(still.x, still.y);
+    const canvas = await settledPixels(page, 500);
+    const live = await world(page);
+    const [download] = await Promise.all([
+      page.waitForEvent('download'),
+      page.evaluate(() => document.getElementById('save-session').click()),
+    ]);
+    const script = readFileSync(await download.path(), 'utf8');
+    if (!/^# data fnv1a64-[0-9a-f]{16}$/m.test(script)) throw new Error(`the session has no data set line:\n${script}`);
+    const replayed = replay(args, script);
+    expectSame('the replayed session', canvas, replayed.pixels);
+    if (JSON.stringify(replayed.report.world) !== JSON.stringify(live)) {
+      throw new Error(`the replay ends in ${JSON.stringify(replayed.report.world)}, the page in ${JSON.stringify(live)}`);
+    }
   },
 
   // A world file with no numbers in it ends the run as an error: its one line on the page and in result().

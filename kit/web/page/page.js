@@ -193,24 +193,21 @@ function drawFrame() {
   }
 }
 
-// Saves a blob as a download named quillmere-<kind>-<the moment>.<extension>.
-function download(blob, kind, extension) {
+document.getElementById('full-screen').addEventListener('click', toggleFullScreen);
+function download(blob, suffix) {
   const link = document.createElement('a');
   link.href = URL.createObjectURL(blob);
-  link.download = `quillmere-${kind}-${new Date().toISOString().replace(/[:.]/g, '-')}.${extension}`;
+  link.download = 'quillmere-' + new Date().toISOString().replace(/[:.]/g, '-') + suffix;
   link.click();
   setTimeout(() => URL.revokeObjectURL(link.href), 1000);
 }
 
-document.getElementById('full-screen').addEventListener('click', toggleFullScreen);
 document.getElementById('save-picture').addEventListener('click', () => {
-  canvas.toBlob((blob) => download(blob, 'picture', 'png'), 'image/png');
+  canvas.toBlob((blob) => download(blob, '.png'), 'image/png');
 });
-// The session as a replay script: quillmere-replay --script plays it again, for bug reports.
 document.getElementById('save-session').addEventListener('click', () => {
-  if (!Module._quillmereSessionScript) return;
-  const script = Module.UTF8ToString(Module._quillmereSessionScript());
-  download(new Blob([script], { type: 'text/plain' }), 'session', 'txt');
+  const script = window.quillmere.session();
+  if (script !== null) download(new Blob([script], { type: 'text/plain' }), '-session.txt');
 });
 
 const EndTexts = {
@@ -295,5 +292,10 @@ window.quillmere = {
     return JSON.parse(Module.UTF8ToString(Module._quillmereWorldJson()));
   },
   result: () => runResult,
+  // The run so far as a replay script.
+  session() {
+    if (!Module._quillmereSessionScript || !Module.HEAPU8) return null;
+    return Module.UTF8ToString(Module._quillmereSessionScript());
+  },
 };
 })();
