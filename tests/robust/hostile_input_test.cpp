@@ -342,6 +342,14 @@ TEST(HostileInput, AWriteThatFailsPartWayLeavesTheOldFilesWhole) {
          return std::vector<std::string>{DataTool, "import", "all", exported.path().string(), demoCopy(d).string()};
        },
        1, "^quillmere-data: .*: cannot be written: File too large$", full},
+      {"a whole import onto a data set whose map is a folder",
+       [&](const fs::path& d) {
+         const fs::path data = demoCopy(d);
+         fs::remove(data / "demo.map");
+         fs::create_directory(data / "demo.map");
+         return std::vector<std::string>{DataTool, "import", "all", exported.path().string(), data.string()};
+       },
+       1, "^quillmere-data: .*demo\\.map: cannot be written: Is a directory$"},
       {"a whole import whose map is refused after the rest was read",
        [&](const fs::path& d) {
          fs::copy(exported.path(), d / "export", fs::copy_options::recursive);
