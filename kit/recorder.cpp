@@ -8,6 +8,7 @@
 #include "kit/recorder.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include "kit/script_words.h"
 
@@ -31,6 +32,15 @@ std::vector<std::string> scriptHeader(std::string_view version, std::string_view
   return {"# A recorded Quillmere session: quillmere-replay --script plays it again.",
           std::string(HeaderVersion).append(version), std::string(HeaderDate).append(date),
           std::string(HeaderData).append(dataHash)};
+}
+
+std::string recordingDate() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
+  return text;
 }
 
 std::optional<std::string> headerDataHash(std::string_view script) {

@@ -62,6 +62,8 @@ private:
 // The comment lines a recorded script starts with: what it is, the game's version, the date, the data
 // set's hash (kit/data_hash.h).
 std::vector<std::string> scriptHeader(std::string_view version, std::string_view date, std::string_view dataHash);
+// The present moment as the header's date: "2026-12-26 04:00:00 UTC".
+std::string recordingDate();
 // The data set's hash named in the comment lines a script starts with, if they name one.
 std::optional<std::string> headerDataHash(std::string_view script);
 

@@ -3,7 +3,6 @@
 // window.quillmere.session() the run so far as a replay script (the page's "Save session" button).
 #include <emscripten.h>
 
-#include <ctime>
 #include <string>
 
 #include "kit/data_hash.h"
@@ -27,15 +26,6 @@ constexpr const char* DataRoot = "/data";
 
 // The run being played, recorded from its start.
 std::string sessionScript;
-
-std::string utcNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
-  return text;
-}
 
 void appendLine(std::string_view line) { sessionScript.append(line).push_back('\n'); }
 
@@ -61,7 +51,7 @@ int main() {
   const std::string dataHash = kit::dataSetHash(DataRoot);
   for (;;) {
     sessionScript.clear();
-    for (const std::string& line : kit::scriptHeader(QUILLMERE_VERSION, utcNow(), dataHash)) appendLine(line);
+    for (const std::string& line : kit::scriptHeader(QUILLMERE_VERSION, kit::recordingDate(), dataHash)) appendLine(line);
     // The clock counts from the backend's start; each run's script counts from its own.
     kit::Recorder runRecorder(appendLine, backend.clockTicks());
     kit::setRecorder(&runRecorder);

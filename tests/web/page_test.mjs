@@ -156,6 +156,29 @@ const cases = {
     if (gesture.end !== 'gesture' || gesture.status !== 0) throw new Error(`the second run ended as ${JSON.stringify(gesture)}`);
   },
 
+  // A session played to its end through the stat page's Options, saved with Save session afterwards,
+  // replays to the picture the page ended on.
+  async 'saved-session-to-end'(args, { page, url }) {
+    await startGame(page, url);
+    const box = await canvasBox(page);
+    const p = at(box, EastOfHero.x, EastOfHero.y);
+    await page.mouse.move(p.x, p.y);
+    await page.mouse.down();
+    await page.waitForTimeout(400);
+    await page.mouse.up();
+    // Walk mode lets go of the pointer's range before the menu bar can be clicked.
+    await until(page, 'the walk to end', async () => (await world(page)).mouseButtons === 0);
+    await clickAt(page, box, StatLabel);
+    await settledPixels(page, 1000);
+    await heldClickAt(page, box, OptionsArea);
+    await until(page, 'the end of the run', result);
+    const canvas = await settledPixels(page);
+    const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#save-session').click()]);
+    const replayed = replay(args, readFileSync(await download.path(), 'utf8'));
+    if (replayed.report.end !== 'options') throw new Error(`the saved session replays to ${replayed.report.end}`);
+    expectSame('the saved session\'s last picture', canvas, replayed.pixels);
+  },
+
   // A finger held east of the hero walks him; lifting it stops him.
   async 'touch-walk'(args, { page, url, context }) {
     await startGame(page, url);
