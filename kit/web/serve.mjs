@@ -60,6 +60,11 @@ if (import.meta.url === `file://${process.argv[1]}`) {
     console.error('usage: node serve.mjs FOLDER [PORT]');
     process.exit(2);
   }
-  const server = await serve(folder, Number(port));
-  console.log(`Quillmere is served at http://127.0.0.1:${server.address().port}/ (Ctrl+C stops)`);
+  try {
+    const server = await serve(folder, Number(port));
+    console.log(`Quillmere is served at http://127.0.0.1:${server.address().port}/ (Ctrl+C stops)`);
+  } catch (error) {
+    console.error(`serve: cannot listen on 127.0.0.1:${port}: ${error.code || error.message}`);
+    process.exit(1);
+  }
 }

@@ -55,6 +55,13 @@ async function heldClickAt(page, box, point) {
   await page.mouse.up();
 }
 
+// What a case's browser needs beyond the default 800 x 600 window.
+const ContextOptions = {
+  'intro-tap': { hasTouch: true },
+  'touch-walk': { hasTouch: true },
+  'stat-click': { viewport: { width: 1400, height: 1100 } },
+};
+
 // Lit pixels of the text screen's row (0..24) on the canvas: its 16 picture lines from the top margin.
 function litInTextRow(pixels, row) {
   let lit = 0;
@@ -121,9 +128,11 @@ const cases = {
   },
 
   // An instantaneous click on Stat opens the stat page, which is the replay tool's picture of it.
+  // The window is big enough for twice the picture: the click goes through the CSS scale.
   async 'stat-click'(args, { page, url }) {
     await startGame(page, url);
     const box = await canvasBox(page);
+    if (box.scale !== 2) throw new Error(`the picture is scaled ${box.scale} times, not twice`);
     await clickAt(page, box, StatLabel);
     const canvas = await settledPixels(page, 1000);
     const pointed = `key\nwait 500\nmove ${StatLabel.x} ${StatLabel.y}\n`;
@@ -323,7 +332,7 @@ const [name, ...rest] = process.argv.slice(2);
 runTest(async () => {
   if (!cases[name]) throw new Error(`no test case ${name}; cases: ${Object.keys(cases).join(', ')}`);
   const args = options(rest, ['page', 'chromium', 'replay', 'data']);
-  const session = await openPage(args, ['touch-walk', 'intro-tap'].includes(name) ? { hasTouch: true } : {});
+  const session = await openPage(args, ContextOptions[name]);
   try {
     await cases[name](args, session);
     if (session.problems.length) throw new Error(`the page threw: ${session.problems.join('; ')}`);
