@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -12,7 +13,11 @@
 #include <CLI/CLI.hpp>
 
 #include "app/data_root.h"
+#include "app/record_file.h"
+#include "kit/data_hash.h"
+#include "kit/recorder.h"
 #include "kit/sdl/sdl_backend.h"
+#include "report/run_report.h"
 #include "shell/shell.h"
 
 namespace {
@@ -32,6 +37,8 @@ struct Launch {
   bool window = false;
   bool fullscreen = false;
   std::string console = "window";
+  std::optional<fs::path> record;
+  bool force = false;
 };
 
 void addOptions(CLI::App& app, Launch& launch) {
@@ -44,6 +51,9 @@ void addOptions(CLI::App& app, Launch& launch) {
       ->check(CLI::IsMember({"window", "terminal"}))
       ->type_name("window|terminal")
       ->capture_default_str();
+  CLI::Option* record = app.add_option("--record", launch.record, "write the session to FILE as a replay script")
+                            ->type_name("FILE");
+  app.add_flag("--force", launch.force, "let --record replace an existing FILE")->needs(record);
 }
 
 std::optional<fs::path> environmentPath(const char* name) {
@@ -65,6 +75,48 @@ bool windowed(const Launch& launch) {
   return value && std::string(value) == "1";
 }
 
+std::string utcNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
+  return text;
+}
+
+// --record: the kit's recorder writing into the file for as long as the game runs.
+class Recording {
+public:
+  Recording(const fs::path& path, bool replace, const fs::path& dataRoot)
+      : file_(path, replace), recorder_([this](std::string_view line) { write(line); }) {
+    for (const std::string& line : kit::scriptHeader(QUILLMERE_VERSION, utcNow(), kit::dataSetHash(dataRoot))) {
+      write(line);
+    }
+    kit::setRecorder(&recorder_);
+  }
+  ~Recording() { kit::setRecorder(nullptr); }
+  Recording(const Recording&) = delete;
+  Recording& operator=(const Recording&) = delete;
+
+  void ended(const quillmere::RunResult& result) {
+    recorder_.comment(std::string("the session ended: ") + quillmere::endName(result.end) + ", status " +
+                      std::to_string(result.status));
+  }
+
+private:
+  // A file that can no longer be written is said once; the game plays on.
+  void write(std::string_view line) {
+    const bool failedBefore = !file_.failure().empty();
+    file_.writeLine(line);
+    if (!failedBefore && !file_.failure().empty()) {
+      std::fprintf(stderr, "quillmere: the recording stops: %s\n", kit::printable(file_.failure()).c_str());
+    }
+  }
+
+  quillmere::RecordFile file_;
+  kit::Recorder recorder_;
+};
+
 int play(const Launch& launch) {
   const quillmere::DataRootChoice data = quillmere::findDataRoot(
       {launch.data, environmentPath("QUILLMERE_DATA"), fs::current_path(), executableDirectory()});
@@ -73,9 +125,13 @@ int play(const Launch& launch) {
     return NoDataStatus;
   }
   const Console console = launch.console == "terminal" ? Console::Terminal : Console::Window;
+  std::optional<Recording> recording;
+  if (launch.record) recording.emplace(*launch.record, launch.force, *data.root);
   kit::SdlBackend backend({.windowed = windowed(launch), .console = console});
   quillmere::Session session(backend, *data.root);
-  return quillmere::runGame(session).status;
+  const quillmere::RunResult result = quillmere::runGame(session);
+  if (recording) recording->ended(result);
+  return result.status;
 }
 
 }  // namespace
@@ -95,6 +151,9 @@ int main(int argc, char** argv) {
   }
   try {
     return play(launch);
+  } catch (const quillmere::RecordFileError& refused) {
+    std::fprintf(stderr, "quillmere: cannot record: %s\n", kit::printable(refused.what()).c_str());
+    return refused.exists() ? UsageStatus : 1;
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "quillmere: %s\n", kit::printable(failure.what()).c_str());
     return 1;

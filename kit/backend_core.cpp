@@ -19,6 +19,13 @@ std::int64_t RetraceClock::elapsed() const { return now_() - start_; }
 
 std::int64_t RetraceClock::current() const { return elapsed() * RetracesPerSecond / NanosPerSecond; }
 
+// Microseconds first, so the product stays far inside 64 bits for any run's length.
+std::int64_t RetraceClock::ticks() const {
+  constexpr std::int64_t NanosPerMicro = 1000;
+  constexpr std::int64_t MicrosPerMs = 1000;
+  return elapsed() / NanosPerMicro * TicksPerMs / MicrosPerMs;
+}
+
 std::int64_t RetraceClock::startOf(std::int64_t retrace) {
   return (retrace * NanosPerSecond + RetracesPerSecond - 1) / RetracesPerSecond;
 }

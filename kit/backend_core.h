@@ -27,6 +27,8 @@ public:
   std::int64_t elapsed() const;
   // The period the present moment lies in (rounded down).
   std::int64_t current() const;
+  // The time since the start in the kit's clock ticks (kit/backend.h), rounded down.
+  std::int64_t ticks() const;
   // When period n starts, in nanoseconds since the start, rounded up so the moment belongs to it.
   static std::int64_t startOf(std::int64_t retrace);
 

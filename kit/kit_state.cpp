@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "kit/kit_internal.h"
+#include "kit/recorder.h"
 
 namespace kit {
 
@@ -152,10 +153,14 @@ void waitRetrace(int count) {
   for (int i = 0; i < count; ++i) {
     s.backend->waitRetrace();
     ++s.stats.retraces;
+    if (Recorder* r = recorder()) r->retraceWaited(s.backend->clockTicks());
   }
 }
 
-void idle() { detail::backend().idle(); }
+void idle() {
+  detail::backend().idle();
+  if (Recorder* r = recorder()) r->idled();
+}
 
 void printLine(std::string_view line) {
   auto& s = state();
@@ -164,10 +169,25 @@ void printLine(std::string_view line) {
   s.backend->writeLine(line);
 }
 void printError(std::string_view line) { detail::backend().writeError(line); }
-bool keyAvailable() { return detail::backend().keyAvailable(); }
-void readKey() { detail::backend().readKey(); }
-void flushKeys() { detail::backend().flushKeys(); }
+bool keyAvailable() {
+  const bool available = detail::backend().keyAvailable();
+  if (Recorder* r = recorder()) r->keyChecked(available);
+  return available;
+}
+
+void readKey() {
+  detail::backend().readKey();
+  if (Recorder* r = recorder()) r->keyTaken(detail::backend().clockTicks());
+}
+
+void flushKeys() {
+  detail::backend().flushKeys();
+  if (Recorder* r = recorder()) r->keysFlushed();
+}
 bool consoleInteractive() { return detail::backend().consoleInteractive(); }
-void pause(int milliseconds) { detail::backend().pauseMs(milliseconds); }
+void pause(int milliseconds) {
+  detail::backend().pauseMs(milliseconds);
+  if (Recorder* r = recorder()) r->paused(milliseconds);
+}
 
 }  // namespace kit

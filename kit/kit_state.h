@@ -22,6 +22,7 @@ struct Pointer {
   int y = ScreenHeight / 2;
   int buttons = 0;          // bit 0 left, bit 1 right, bit 2 middle
   int pressedSinceRead = 0; // buttons pressed since the last reading, held or not
+  bool movedByInput = false;  // the mouse moved it since the last readPointer (placePointer does not count)
   Rect range{0, 0, ScreenWidth - 1, ScreenHeight - 1};
   std::array<std::uint8_t, CursorBytes> image{};  // hot spot x, y, then 16 x 24 pixels, 255 transparent
 };

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "kit/kit_internal.h"
+#include "kit/recorder.h"
 
 namespace kit {
 
@@ -74,6 +75,19 @@ void changePointer(Change change) {
 
 int clampInto(std::int64_t v, int low, int high) { return int(std::clamp<std::int64_t>(v, low, high)); }
 
+// Moves the pointer to (x, y) clamped into its range; false when that is where it already was.
+bool moveInRange(int x, int y) {
+  const Rect r = pointer().range;
+  const int nx = clampInto(x, r.x1, r.x2);
+  const int ny = clampInto(y, r.y1, r.y2);
+  if (nx == pointer().x && ny == pointer().y) return false;
+  changePointer([&](Pointer& p) {
+    p.x = nx;
+    p.y = ny;
+  });
+  return true;
+}
+
 }  // namespace
 
 const std::array<std::uint8_t, CursorBytes>& defaultArrow() { return DefaultArrow; }
@@ -118,6 +132,8 @@ void readPointer(std::int16_t& x, std::int16_t& y, std::int16_t& buttons) {
   y = std::int16_t(p.y);
   buttons = std::int16_t(p.buttons | p.pressedSinceRead);
   p.pressedSinceRead = 0;
+  if (Recorder* r = recorder()) r->pointerRead(detail::backend().clockTicks(), x, y, buttons, p.movedByInput);
+  p.movedByInput = false;
 }
 
 void setPointerRange(int x1, int y1, int x2, int y2) {
@@ -132,7 +148,7 @@ void setPointerRange(int x1, int y1, int x2, int y2) {
   });
 }
 
-void placePointer(int x, int y) { pointerMoveTo(x, y); }
+void placePointer(int x, int y) { moveInRange(x, y); }
 
 int setCursorImage(Bytes image) {
   if (image.size() < std::size_t(CursorBytes) || image[0] > MaxHotX || image[1] > MaxHotY) return 0;
@@ -146,14 +162,7 @@ void useDefaultCursor() {
 }
 
 void pointerMoveTo(int x, int y) {
-  const Rect r = pointer().range;
-  const int nx = clampInto(x, r.x1, r.x2);
-  const int ny = clampInto(y, r.y1, r.y2);
-  if (nx == pointer().x && ny == pointer().y) return;
-  changePointer([&](Pointer& p) {
-    p.x = nx;
-    p.y = ny;
-  });
+  if (moveInRange(x, y)) pointer().movedByInput = true;
 }
 
 void pointerMoveBy(int dx, int dy) {

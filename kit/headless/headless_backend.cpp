@@ -1,8 +1,11 @@
 // The headless backend: script commands take effect at their script times on a virtual clock that moves
-// only when the program waits, so every run of a script sees the same input at the same moments.
+// only when the program waits, so every run of a script sees the same input at the same moments. The
+// commands of an instant are applied before any reading of that instant (kit/script_words.h).
 #include "kit/headless/headless_backend.h"
 
 #include <algorithm>
+
+#include "kit/script_words.h"
 
 namespace kit {
 
@@ -41,7 +44,7 @@ void HeadlessBackend::keepLastNow() {
 void HeadlessBackend::pumpInput() {
   // Every command due is handed over before the reading, one change at a time as a mouse reports
   // them: the kit's press latch makes a down and up of one instant a click.
-  for (; nextMouseEvent_ < events_.size() && events_[nextMouseEvent_].time <= now_; ++nextMouseEvent_) {
+  for (; nextMouseEvent_ < events_.size() && events_[nextMouseEvent_].time <= instantOf(now_); ++nextMouseEvent_) {
     const ScriptCommand& command = events_[nextMouseEvent_].command;
     if (command.kind == CommandKind::Move) pointerMoveTo(command.x, command.y);
     if (command.kind == CommandKind::Down) buttons_ |= command.button;
@@ -66,7 +69,7 @@ std::int64_t HeadlessBackend::lastTick() const {
 }
 
 std::int64_t HeadlessBackend::nextEventTime() const {
-  const auto later = std::upper_bound(events_.begin(), events_.end(), now_,
+  const auto later = std::upper_bound(events_.begin(), events_.end(), instantOf(now_),
                                       [](std::int64_t now, const Event& event) { return now < event.time; });
   return later == events_.end() ? deadline_ : later->time;
 }
@@ -92,7 +95,8 @@ void HeadlessBackend::writeError(std::string_view line) {
 }
 
 int HeadlessBackend::keysDue() const {
-  return static_cast<int>(std::upper_bound(keyTimes_.begin(), keyTimes_.end(), now_) - keyTimes_.begin());
+  return static_cast<int>(std::upper_bound(keyTimes_.begin(), keyTimes_.end(), instantOf(now_)) -
+                          keyTimes_.begin());
 }
 
 bool HeadlessBackend::keyAvailable() { return keysDue() > keysTaken_; }

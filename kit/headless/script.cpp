@@ -7,15 +7,11 @@
 #include <cstdint>
 #include <utility>
 
+#include "kit/script_words.h"
+
 namespace kit {
 
 namespace {
-
-struct ButtonName {
-  std::string_view name;
-  int bit;
-};
-constexpr std::array<ButtonName, 3> ButtonNames{{{"left", 1}, {"right", 2}, {"middle", 4}}};
 
 std::string quote(std::string_view word) {
   std::string quoted(1, '"');

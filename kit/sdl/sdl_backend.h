@@ -45,6 +45,7 @@ public:
   void waitRetrace() override;
   void idle() override;
   void pauseMs(int milliseconds) override;
+  std::int64_t clockTicks() override { return retrace_.ticks(); }
 
   void writeLine(std::string_view line) override;
   void writeError(std::string_view line) override;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The game's command line, run for real without a display: --help and --version answer and start
-# nothing, a bad option is a usage error, and a folder without the data is refused with a message that
-# says where the game looked, before anything is written anywhere.
+# nothing, a bad option is a usage error, a folder without the data is refused with a message that says
+# where the game looked, before anything is written anywhere, and --record keeps off an existing file.
 # Usage: command_line_test.sh GAME
 set -euo pipefail
 
@@ -20,14 +20,14 @@ run() {
 
 run "$game" --help
 [ "$status" -eq 0 ] || fail "--help exited $status"
-for option in --data --window --fullscreen --console --version; do
+for option in --data --window --fullscreen --console --version --record --force; do
   grep -q -- "$option" "$work/out" || fail "--help does not list $option"
 done
 
 run "$game" --version
 [ "$status" -eq 0 ] && grep -Eq '^quillmere [0-9]+\.[0-9]+\.[0-9]+$' "$work/out" || fail "--version said: $(cat "$work/out")"
 
-for bad in "--console tty" "--window --fullscreen" "--no-such-option" "--data"; do
+for bad in "--console tty" "--window --fullscreen" "--no-such-option" "--data" "--force" "--record"; do
   # shellcheck disable=SC2086
   run "$game" $bad
   [ "$status" -eq 2 ] || fail "'$bad' exited $status, not 2"
@@ -43,4 +43,11 @@ for how in option environment; do
   left=$(find "$work/empty" "$work/cwd" -mindepth 1)
   [ -z "$left" ] || fail "the refusal by $how left files: $left"
 done
-echo "PASSED: help, version, usage errors, and a folder without the data refused writing nothing"
+# --record never replaces a file unless --force says so: refused before the game starts, the file as it was.
+mkdir "$work/data" && echo 1 > "$work/data/demo.lis"
+echo "an earlier session" > "$work/session.txt"
+run "$game" --data "$work/data" --record "$work/session.txt"
+[ "$status" -eq 2 ] || fail "--record onto an existing file exited $status, not 2"
+grep -q "session.txt: exists (--force replaces it)" "$work/err" || fail "the refusal said: $(cat "$work/err")"
+[ "$(cat "$work/session.txt")" = "an earlier session" ] || fail "the refused --record changed the file"
+echo "PASSED: help, version, usage errors, a folder without the data refused writing nothing, --record kept off an existing file"

@@ -175,6 +175,19 @@ TEST_F(Backend, ADownAndUpAtOneInstantIsAClick) {
   EXPECT_EQ(readPointer().buttons, 2);
 }
 
+// A retrace at 16 2/3 ms falls in the millisecond that ends at 17: a reading there sees the commands of
+// instant 17, and an idle from it does not stop at them again.
+TEST_F(Backend, AReadingSeesTheCommandsOfTheMillisecondItFallsIn) {
+  auto& b = start("wait 16\nmove 1 1\nwait 1\nmove 5 5\nkey\nwait 1\nmove 9 9\nwait 100");
+  b.waitRetrace();
+  EXPECT_EQ(b.nowTicks(), 1000);
+  EXPECT_TRUE(b.keyAvailable());
+  EXPECT_EQ(readPointer(), (Pointer{5, 5, 0}));
+  b.idle();  // the move at 18 ms is the next command not yet seen
+  EXPECT_EQ(b.nowTicks(), 18 * 60);
+  EXPECT_EQ(readPointer(), (Pointer{9, 9, 0}));
+}
+
 TEST_F(Backend, KeysBecomeAvailableAtTheirTimesAndReadKeyWaitsForTheNext) {
   auto& b = start("key\nkey\nwait 50\nmove 3 3\nwait 50\nkey\nwait 10");
   EXPECT_TRUE(b.keyAvailable());

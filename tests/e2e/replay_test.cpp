@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/data_hash.h"
+#include "kit/recorder.h"
 #include "tests/support/test_world.h"
 
 using namespace quillmere;
@@ -787,6 +789,24 @@ TEST(ReplayTool, TheFilmHasAPictureForEveryRetraceTheDisplayChanged) {
   EXPECT_EQ(report["framesShown"], 1);
   EXPECT_EQ(report["picturesWritten"], expected.size());
   EXPECT_EQ(readFile(out / "frames" / "000075.png"), readFile(out / "last.png"));
+}
+
+// A recorded script names its data set; on other data the replay says so on standard error and plays on.
+TEST(ReplayTool, AScriptRecordedOnOtherDataIsReplayedWithAWarning) {
+  const fs::path data = TestWorld().write();
+  Workspace work;
+  std::string matching;
+  for (const std::string& line : kit::scriptHeader("1", "today", kit::dataSetHash(data))) matching += line + "\n";
+  const Replay same = work.replay(data, matching + Intro + Gesture, work.dir() / "same");
+  EXPECT_EQ(same.status, 0);
+  EXPECT_EQ(same.errors, "");
+  const Replay other = work.replay(data, "# data fnv1a64-0000000000000000\n" + Intro + Gesture, work.dir() / "other");
+  fs::remove_all(data);
+  EXPECT_EQ(other.status, 0);
+  EXPECT_NE(other.errors.find("was recorded on another data set (fnv1a64-0000000000000000, this one is fnv1a64-"),
+            std::string::npos)
+      << other.errors;
+  EXPECT_EQ(readFile(work.dir() / "other" / "result.json"), readFile(work.dir() / "same" / "result.json"));
 }
 
 TEST(ReplayTool, TheSameScriptGivesTheSameBytes) {

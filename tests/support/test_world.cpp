@@ -137,8 +137,12 @@ void writeText(const std::filesystem::path& file, std::string_view text) {
 }
 
 Played play(const std::filesystem::path& dataDir, std::string_view script, kit::HeadlessBackend::Options options) {
+  return play(dataDir, std::make_unique<kit::HeadlessBackend>(kit::parseScript(script), options));
+}
+
+Played play(const std::filesystem::path& dataDir, std::unique_ptr<kit::HeadlessBackend> backend) {
   Played played;
-  played.backend = std::make_unique<kit::HeadlessBackend>(kit::parseScript(script), options);
+  played.backend = std::move(backend);
   played.session = std::make_unique<Session>(*played.backend, dataDir);
   try {
     played.result = runGame(*played.session);

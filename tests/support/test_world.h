@@ -79,6 +79,8 @@ struct Played {
 };
 Played play(const std::filesystem::path& dataDir, std::string_view script,
             kit::HeadlessBackend::Options options = {});
+// The same on a backend of the test's own (one that stalls, say).
+Played play(const std::filesystem::path& dataDir, std::unique_ptr<kit::HeadlessBackend> backend);
 
 // The script lines that get a run past the introduction: one key, then time for the first frame.
 inline constexpr std::string_view PastIntroduction = "key\nwait 100\n";

@@ -6,14 +6,17 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 
 #include <CLI/CLI.hpp>
 
+#include "kit/data_hash.h"
 #include "kit/kit.h"
 #include "kit/headless/headless_backend.h"
 #include "kit/headless/script.h"
+#include "kit/recorder.h"
 #include "report/run_report.h"
 #include "shell/shell.h"
 #include "tools/make-data/formats.h"
@@ -61,12 +64,26 @@ std::string readScriptText(const fs::path& path) {
   return std::string(read.bytes->begin(), read.bytes->end());
 }
 
-std::vector<kit::ScriptCommand> loadScript(const fs::path& path) {
+// A script recorded on another data set still plays; the player is told its frames may differ.
+void checkDataSet(const fs::path& script, const std::string& text, const fs::path& data) {
+  const std::optional<std::string> recorded = kit::headerDataHash(text);
+  if (!recorded) return;
+  const std::string here = kit::dataSetHash(data);
+  if (*recorded == here) return;
+  std::cerr << "quillmere-replay: " << kit::printable(script.string()) << " was recorded on another data set ("
+            << kit::printable(*recorded) << ", this one is " << here << "); replaying it anyway\n";
+}
+
+std::vector<kit::ScriptCommand> loadScript(const fs::path& path, const fs::path& data) {
+  const std::string text = readScriptText(path);
+  std::vector<kit::ScriptCommand> commands;
   try {
-    return kit::parseScript(readScriptText(path));
+    commands = kit::parseScript(text);
   } catch (const kit::ScriptError& error) {
     throw UsageError(path.string() + ": " + error.what());
   }
+  checkDataSet(path, text, data);
+  return commands;
 }
 
 void writeText(const fs::path& path, const std::string& text) {
@@ -131,7 +148,7 @@ private:
 };
 
 int replay(const Arguments& args) {
-  const auto script = loadScript(args.script);
+  const auto script = loadScript(args.script, args.data);
   std::error_code error;
   fs::create_directories(args.out, error);
   if (error || !fs::is_directory(args.out)) throw OutputError(args.out.string() + ": cannot be created");

@@ -1,0 +1,67 @@
+// Recording a session as a replay script: what the game's readings of the pointer, the buttons and the
+// keyboard saw, each change stamped with the time at which the replay's virtual clock will make that
+// same reading, so the replay sees the same at every reading and plays the same frames.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kit {
+
+class Recorder {
+public:
+  // Takes one line of the script (without its line break) and writes it out at once.
+  using LineSink = std::function<void(std::string_view line)>;
+  explicit Recorder(LineSink sink) : sink_(std::move(sink)) {}
+
+  // A comment line ("# " and the text).
+  void comment(std::string_view text);
+
+  // What the kit tells it, with the live clock's time in ticks after each operation.
+  void retraceWaited(std::int64_t liveTicks);
+  void idled();
+  void paused(int milliseconds);
+  void pointerRead(std::int64_t liveTicks, int x, int y, int buttons, bool moved);
+  void keyChecked(bool available);
+  void keyTaken(std::int64_t liveTicks);
+  void keysFlushed() { keysSeen_ = 0; }
+
+private:
+  // How the replay's clock reached the reading to come: from the last reading it either did not move,
+  // moved to a moment known exactly (a retrace wait, a pause), or idled, which in the replay ends at the
+  // next retrace or at the next command, whichever is first.
+  enum class Since { Nothing, Exact, Idle };
+
+  std::int64_t periodOf(std::int64_t liveTicks) const;
+  std::int64_t instantIn(std::int64_t liveTicks, std::int64_t from, bool atLive) const;
+  void at(std::int64_t instant);
+  void line(const std::string& text) { sink_(text); }
+
+  LineSink sink_;
+  std::int64_t now_ = 0;          // the replay's clock, in ticks
+  std::int64_t lastRead_ = -1;    // the replay's clock at its last pointer reading
+  std::int64_t lastKeyTest_ = -1;  // ... and at its last key test that found none
+  std::int64_t written_ = 0;      // the script's time: the instant of its last command
+  std::int64_t missed_ = 0;       // retraces the live clock has run ahead of the replay's
+  std::int64_t lastLivePeriod_ = -1;  // the replay's retrace of the last live pointer reading
+  Since since_ = Since::Nothing;
+  int buttons_ = 0;               // the mask the last reading saw
+  int keysSeen_ = 0;              // keys a key test saw that no readKey has taken yet
+};
+
+// The comment lines a recorded script starts with: what it is, the game's version, the date, the data
+// set's hash (kit/data_hash.h).
+std::vector<std::string> scriptHeader(std::string_view version, std::string_view date, std::string_view dataHash);
+// The data set's hash named in the comment lines a script starts with, if they name one.
+std::optional<std::string> headerDataHash(std::string_view script);
+
+// From now on the kit tells this recorder of every reading and wait (nullptr: no recorder). The
+// recorder stays across attach and detach; whoever sets it clears it before it goes.
+void setRecorder(Recorder* recorder);
+Recorder* recorder();
+
+}  // namespace kit

@@ -1,0 +1,30 @@
+// What the replay script format's reader (kit/headless) and its writer (kit/recorder) share: the
+// instants of its time, the button names and the comment lines of a recorded script's header.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "kit/backend.h"
+
+namespace kit {
+
+// A script's times are whole milliseconds, its instants. A moment of the clock belongs to the instant
+// that ends the millisecond it falls in, so every reading, even one at a retrace between two whole
+// milliseconds, has an instant, and it sees the commands of that instant.
+constexpr std::int64_t instantOf(std::int64_t ticks) { return (ticks + TicksPerMs - 1) / TicksPerMs * TicksPerMs; }
+
+struct ButtonName {
+  std::string_view name;
+  int bit;  // the button's bit in the kit's mask
+};
+inline constexpr std::array<ButtonName, 3> ButtonNames{{{"left", 1}, {"right", 2}, {"middle", 4}}};
+
+// A recorded script starts with comment lines: "# <what>", then "# version V", "# date D" and
+// "# data H", H the data set's hash (kit/data_hash.h).
+inline constexpr std::string_view HeaderVersion = "# version ";
+inline constexpr std::string_view HeaderDate = "# date ";
+inline constexpr std::string_view HeaderData = "# data ";
+
+}  // namespace kit
