@@ -8,11 +8,14 @@
 #          ends the game as the exit gesture does
 #   close-intro: the close request while the text screen waits for its key ends the game the same way
 #   none:  with no display at all the adapter check fails: its message, the stop, exit status 1
-# Usage: window_test.sh play|close|close-intro|none GAME DATA-DIR CLOSE-WINDOW-HELPER INTRO-PICTURE-HELPER.
-# Exit 77 means skipped.
+#   record: a session recorded with --record (walks held for different times, a menu click, the stat
+#          screen there and back, the gesture) and replayed by the replay tool: its last picture is the
+#          screen just before the gesture, pixel for pixel, and both end by the gesture
+# Usage: window_test.sh play|close|close-intro|none|record GAME DATA-DIR CLOSE-WINDOW-HELPER
+#        INTRO-PICTURE-HELPER REPLAY-TOOL. Exit 77 means skipped.
 set -euo pipefail
 
-mode=$1 game=$2 data=$3 closer=$4 intro_picture=$5
+mode=$1 game=$2 data=$3 closer=$4 intro_picture=$5 replay=$6
 
 skip() { echo "SKIPPED: $*"; exit 77; }
 fail() {
@@ -105,11 +108,13 @@ expect_clean_end() {
 # text screen waits for a key typed in the window. HOME is ours, for F12.
 mkdir "$work/home" "$work/elsewhere"
 on_text_screen=''
-[ "$mode" = play ] || [ "$mode" = close-intro ] && on_text_screen=yes
+[ "$mode" = play ] || [ "$mode" = record ] || [ "$mode" = close-intro ] && on_text_screen=yes
 if [ -n "$on_text_screen" ]; then
+  recording=()
+  [ "$mode" = record ] && recording=(--data "$data" --record "$work/session.txt")
   (cd "$work/elsewhere" && exec env -u QUILLMERE_DATA -u QUILLMERE_WINDOWED HOME="$work/home" \
     XDG_CONFIG_HOME="$work/home/.config" ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
-    "$game" --window </dev/null >"$work/out" 2>"$work/err") &
+    "$game" --window "${recording[@]}" </dev/null >"$work/out" 2>"$work/err") &
 else
   (cd "$work/elsewhere" && exec env QUILLMERE_WINDOWED=1 HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
     ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" "$game" --console terminal --data "$data" \
@@ -147,6 +152,69 @@ if [ "$mode" = close ]; then
   "$closer" "$window"
   expect_clean_end "the window's close request"
   echo "PASSED: the close request ended the game with status 0"
+  exit 0
+fi
+
+if [ "$mode" = record ]; then
+  [ -x "$replay" ] || fail "no replay tool at $replay"
+  # Walks with the button held for different times, from where the last one left the pointer.
+  for walk in "160 0 0.25" "-60 -120 0.6" "-200 90 0.1" "120 120 0.45"; do
+    read -r dx dy held <<<"$walk"
+    move_by "$dx" "$dy"
+    xdotool mousedown 1
+    sleep "$held"
+    xdotool mouseup 1
+    settle 0.3
+  done
+  # A menu click: Talk is selected and Walk again; then the stat screen there and back.
+  pin_to_corner
+  move_by 60 470
+  click 1
+  settle
+  move_by -40 0
+  click 1
+  settle
+  shot walked
+  stat_shown() {
+    shot stat && [ "$(white_in stat 450 280 160 16)" -gt 0 ] && [ "$(differ walked stat)" -gt 15000 ]
+  }
+  world_back() { walk_label_lit back && [ "$(differ walked back 0 0 120 14)" -eq 0 ]; }
+  move_by 160 0
+  click 1
+  within 10 stat_shown || fail "the stat screen did not open"
+  pin_to_corner
+  move_by 580 450
+  click 1
+  within 10 world_back || fail "leaving the stat screen did not bring the world back"
+  # One more walk, then the pointer on the top-left pixel: the last picture before the gesture.
+  move_by -300 -210
+  xdotool mousedown 1
+  sleep 0.35
+  xdotool mouseup 1
+  settle 0.5
+  pin_to_corner
+  settle 0.5
+  shot before-gesture
+  xdotool mousedown 3
+  expect_clean_end "the exit gesture"
+  xdotool mouseup 3
+
+  grep -q "^# data fnv1a64-" "$work/session.txt" || fail "the recording has no data set header"
+  grep -q "^# the session ended: gesture, status 0" "$work/session.txt" || fail "the recording does not say how it ended"
+  status=0
+  "$replay" --data "$data" --script "$work/session.txt" --out "$work/replay" >/dev/null 2>"$work/replay-err" ||
+    status=$?
+  [ "$status" -eq 0 ] || fail "the replay ended with status $status: $(cat "$work/replay-err")
+$(cat "$work/session.txt")"
+  grep -q '"end": "gesture"' "$work/replay/result.json" || fail "the replay did not end by the gesture"
+  [ ! -s "$work/replay-err" ] || fail "the replay complained: $(cat "$work/replay-err")"
+  different=$(differ before-gesture replay/last)
+  [ "$different" -eq 0 ] || {
+    cp "$work/session.txt" "$work/before-gesture.png" "$work/replay/last.png" "${QUILLMERE_KEEP:-/tmp}/" 2>/dev/null || true
+    fail "the replay's last picture differs from the screen in $different pixels
+$(cat "$work/session.txt")"
+  }
+  echo "PASSED: the recorded session replays to the picture the player last saw, and both end by the gesture"
   exit 0
 fi
 
