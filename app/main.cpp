@@ -3,7 +3,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -75,21 +74,12 @@ bool windowed(const Launch& launch) {
   return value && std::string(value) == "1";
 }
 
-std::string utcNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
-  return text;
-}
-
 // --record: the kit's recorder writing into the file for as long as the game runs.
 class Recording {
 public:
   Recording(const fs::path& path, bool replace, const fs::path& dataRoot)
       : file_(path, replace), recorder_([this](std::string_view line) { write(line); }) {
-    for (const std::string& line : kit::scriptHeader(QUILLMERE_VERSION, utcNow(), kit::dataSetHash(dataRoot))) {
+    for (const std::string& line : kit::scriptHeader(QUILLMERE_VERSION, kit::recordingDate(), kit::dataSetHash(dataRoot))) {
       write(line);
     }
     kit::setRecorder(&recorder_);

@@ -1,5 +1,6 @@
 // The browser benchmarks, side by side with the native rows of the same run: a walking frame's cost
-// (drawView and compose) in Chromium with and without ASYNCIFY against quillmere_bench's rows, the bytes
+// (drawView and compose) in Chromium with and without ASYNCIFY against quillmere_bench's rows, in three
+// interleaved rounds of which each side's fastest counts, the bytes
 // the page sends (gzip), what ASYNCIFY adds to them, and the time from navigation to the first frame.
 // Run by `make bench` through scripts/web.sh bench; prints a Markdown table.
 import { execFileSync } from 'node:child_process';
@@ -11,6 +12,7 @@ import { gzipSync } from 'node:zlib';
 import { openPage, options, world } from '../tests/web/browser.mjs';
 
 const Loads = 9;
+const Rounds = 3;
 const NativeRows = { drawView: 'drawView/ours', compose: 'composeDisplay/ours' };
 const Goals = { frame: 2, bytes: 512 * 1024, firstFrameMs: 1000 };
 
@@ -86,10 +88,21 @@ function folderGzip(folder) {
   return { files, total: files.reduce((sum, f) => sum + f.bytes, 0) };
 }
 
+// Each side's fastest round: the machine's other load only ever slows a round down.
+function fastest(rounds) {
+  return { drawView: Math.min(...rounds.map((r) => r.drawView)), compose: Math.min(...rounds.map((r) => r.compose)) };
+}
+
 const args = options(process.argv.slice(2), ['native', 'tree', 'page']);
-const native = nativeRows(args.native);
-const withAsyncify = await browserRows(args, 'asyncify');
-const plain = await browserRows(args, 'plain');
+const rounds = { native: [], asyncify: [], plain: [] };
+for (let round = 0; round < Rounds; ++round) {
+  rounds.native.push(nativeRows(args.native));
+  rounds.asyncify.push(await browserRows(args, 'asyncify'));
+  rounds.plain.push(await browserRows(args, 'plain'));
+}
+const native = fastest(rounds.native);
+const withAsyncify = fastest(rounds.asyncify);
+const plain = fastest(rounds.plain);
 const sent = folderGzip(args.page);
 const game = (dir, name) => gzipBytes(join(args.tree, dir, `${name}.wasm`)) + gzipBytes(join(args.tree, dir, `${name}.js`));
 const asyncifyBytes = game('kit/web', 'quillmere');

@@ -32,10 +32,10 @@ std::string causeOf(int error) {
 }
 
 // A name that is a link to nothing reads as missing to open(); say what it is.
-std::string openFailure(const std::filesystem::path& path, int error) {
+FileRead openFailure(const std::filesystem::path& path, int error) {
   struct stat link {};
-  if (error == ENOENT && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) return "a dangling link";
-  return causeOf(error);
+  if (error == ENOENT && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) return {{}, "a dangling link"};
+  return {{}, causeOf(error), error == ENOENT};
 }
 
 class Descriptor {
@@ -66,7 +66,7 @@ FileRead readDataPath(std::string_view name) {
 FileRead readRegularFile(const std::filesystem::path& path, std::uintmax_t limit) {
   // Non-blocking, so that opening a FIFO returns at once instead of waiting for a writer.
   const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (fd.get() < 0) return {{}, openFailure(path, errno)};
+  if (fd.get() < 0) return openFailure(path, errno);
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return {{}, causeOf(errno)};
   if (S_ISDIR(info.st_mode)) return {{}, "a folder, not a file"};
@@ -123,29 +123,26 @@ std::string createProblem(std::string_view name) {
 
 std::vector<std::uint8_t> readOrCreateDataFile(std::string_view name) {
   countRead(name);
-  const KitState& kit = state();
-  // With a folder for created files, the data root is only read: a missing file is made there instead.
-  const std::filesystem::path target =
-      kit.createdRoot.empty() ? hostPath(name) : kit.createdRoot / hostPath(name).filename();
-  const bool elsewhere = target != hostPath(name);
-  if (elsewhere) {
-    FileRead existing = readRegularFile(hostPath(name), DataFileLimit);
-    if (existing.bytes) return std::move(*existing.bytes);
-    if (existing.problem != "missing") cannotOpen(name, existing.problem);
+  const std::filesystem::path path = hostPath(name);
+  FileRead file = readRegularFile(path, DataFileLimit);
+  if (file.bytes) return std::move(*file.bytes);
+  if (!file.missing) cannotOpen(name, file.problem);
+  // A missing file is created empty; with a folder for created files, there instead of the data root.
+  const std::filesystem::path& created = state().createdRoot;
+  const std::filesystem::path target = created.empty() ? path : created / path.filename();
+  if (!created.empty()) {
+    std::error_code ignored;
+    std::filesystem::create_directories(created, ignored);
   }
-  if (elsewhere) {
-    std::error_code error;
-    std::filesystem::create_directories(kit.createdRoot, error);
-  }
-  // Only a file that does not exist is created; an existing one is only ever read.
-  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd >= 0) {
     ::close(fd);
-    if (elsewhere) state().stats.createdFiles.push_back(target.filename().string());
+    if (!created.empty()) state().stats.createdFiles.push_back(target.filename().string());
     return {};
   }
   if (errno != EEXIST) cannotOpen(name, "missing and cannot be created (" + causeOf(errno) + ")");
-  FileRead file = readRegularFile(target, DataFileLimit);
+  // Made meanwhile, or by an earlier run in the folder for created files: an existing file is only read.
+  file = readRegularFile(target, DataFileLimit);
   if (!file.bytes) cannotOpen(name, file.problem);
   return std::move(*file.bytes);
 }

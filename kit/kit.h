@@ -102,6 +102,7 @@ inline constexpr std::uintmax_t DataFileLimit = 64u << 20;
 struct FileRead {
   std::optional<std::vector<std::uint8_t>> bytes;
   std::string problem;
+  bool missing = false;  // nothing of that name (a dangling link is something)
 };
 // Any regular file at most `limit` bytes long; never blocks on a FIFO, never reads a device.
 FileRead readRegularFile(const std::filesystem::path& path, std::uintmax_t limit);

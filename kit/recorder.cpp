@@ -8,6 +8,7 @@
 #include "kit/recorder.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include "kit/script_words.h"
 
@@ -31,6 +32,15 @@ std::vector<std::string> scriptHeader(std::string_view version, std::string_view
   return {"# A recorded Quillmere session: quillmere-replay --script plays it again.",
           std::string(HeaderVersion).append(version), std::string(HeaderDate).append(date),
           std::string(HeaderData).append(dataHash)};
+}
+
+std::string recordingDate() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
+  return text;
 }
 
 std::optional<std::string> headerDataHash(std::string_view script) {
@@ -68,7 +78,8 @@ void Recorder::at(std::int64_t instant) {
   written_ = instant;
 }
 
-void Recorder::retraceWaited(std::int64_t liveTicks) {
+void Recorder::retraceWaited(std::int64_t clockTicks) {
+  const std::int64_t liveTicks = clockTicks - origin_;
   // An idle no reading followed ends, in the replay, at the next retrace.
   if (since_ == Since::Idle) now_ = nextRetrace(now_);
   now_ = nextRetrace(now_);
@@ -90,7 +101,8 @@ void Recorder::paused(int milliseconds) {
   since_ = Since::Exact;
 }
 
-void Recorder::pointerRead(std::int64_t liveTicks, int x, int y, int buttons, bool moved) {
+void Recorder::pointerRead(std::int64_t clockTicks, int x, int y, int buttons, bool moved) {
+  const std::int64_t liveTicks = clockTicks - origin_;
   const std::int64_t livePeriod = periodOf(liveTicks);
   const bool firstOfRetrace = livePeriod > lastLivePeriod_;
   lastLivePeriod_ = livePeriod;
@@ -146,7 +158,8 @@ void Recorder::keyChecked(bool available) {
   keysSeen_ = 1;
 }
 
-void Recorder::keyTaken(std::int64_t liveTicks) {
+void Recorder::keyTaken(std::int64_t clockTicks) {
+  const std::int64_t liveTicks = clockTicks - origin_;
   if (keysSeen_ > 0) {
     --keysSeen_;
     return;

@@ -10,24 +10,29 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/backend.h"
+
 namespace kit {
 
 class Recorder {
 public:
   // Takes one line of the script (without its line break) and writes it out at once.
   using LineSink = std::function<void(std::string_view line)>;
-  explicit Recorder(LineSink sink) : sink_(std::move(sink)) {}
+  // startTicks: the live clock when the session starts; the script's time counts from the start of the
+  // retrace it lies in, so that the live clock's retraces are the replay's.
+  explicit Recorder(LineSink sink, std::int64_t startTicks = 0)
+      : sink_(std::move(sink)), origin_(startTicks / TicksPerRetrace * TicksPerRetrace) {}
 
   // A comment line ("# " and the text).
   void comment(std::string_view text);
 
-  // What the kit tells it, with the live clock's time in ticks after each operation.
-  void retraceWaited(std::int64_t liveTicks);
+  // What the kit tells it, with the backend's clock (Backend::clockTicks) after each operation.
+  void retraceWaited(std::int64_t clockTicks);
   void idled();
   void paused(int milliseconds);
-  void pointerRead(std::int64_t liveTicks, int x, int y, int buttons, bool moved);
+  void pointerRead(std::int64_t clockTicks, int x, int y, int buttons, bool moved);
   void keyChecked(bool available);
-  void keyTaken(std::int64_t liveTicks);
+  void keyTaken(std::int64_t clockTicks);
   void keysFlushed() { keysSeen_ = 0; }
 
 private:
@@ -42,6 +47,7 @@ private:
   void line(const std::string& text) { sink_(text); }
 
   LineSink sink_;
+  std::int64_t origin_;           // the live clock's tick the script's time 0 is
   std::int64_t now_ = 0;          // the replay's clock, in ticks
   std::int64_t lastRead_ = -1;    // the replay's clock at its last pointer reading
   std::int64_t lastKeyTest_ = -1;  // ... and at its last key test that found none
@@ -56,6 +62,8 @@ private:
 // The comment lines a recorded script starts with: what it is, the game's version, the date, the data
 // set's hash (kit/data_hash.h).
 std::vector<std::string> scriptHeader(std::string_view version, std::string_view date, std::string_view dataHash);
+// The present moment as the header's date: "2026-12-26 04:00:00 UTC".
+std::string recordingDate();
 // The data set's hash named in the comment lines a script starts with, if they name one.
 std::optional<std::string> headerDataHash(std::string_view script);
 

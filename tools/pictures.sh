@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Redraws the pictures under docs/: each replay script in tools/pictures/ played on the demo data, its last
-# picture kept; and the whole island as one picture, exported by the data tool.
+# picture kept; each script in tools/pictures/film/ played with its film, made into a looping GIF; and
+# the whole island as one picture, exported by the data tool.
 # Usage: tools/pictures.sh BUILD_DIR OUT_DIR
 set -euo pipefail
 build=${1:?build directory}
@@ -17,6 +18,14 @@ for script in "$here"/pictures/*.txt; do
   [ "$status" -eq 3 ] || { echo "pictures: $name ended with status $status" >&2; exit 1; }
   # A frame never has more than the palette's 256 colours, so an indexed PNG holds it exactly, and smaller.
   convert "$work/$name/last.png" -define png:compression-level=9 "PNG8:$out/$name.png"
+done
+for script in "$here"/pictures/film/*.txt; do
+  name=$(basename "$script" .txt)
+  status=0
+  "$build/tools/replay/quillmere-replay" --data "$build/data" --script "$script" --out "$work/$name" --frames ||
+    status=$?
+  [ "$status" -eq 3 ] || { echo "pictures: the film $name ended with status $status" >&2; exit 1; }
+  "$here/film.sh" "$work/$name/frames" "$out/$name.gif"
 done
 if [ -x "$build/tools/data/quillmere-data" ]; then
   "$build/tools/data/quillmere-data" export "$build/data" "$work/export" > /dev/null

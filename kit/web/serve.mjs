@@ -8,11 +8,9 @@ import { extname, join, resolve, sep } from 'node:path';
 const Types = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
-  '.mjs': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
-  '.svg': 'image/svg+xml',
   '.png': 'image/png',
 };
 

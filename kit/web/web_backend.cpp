@@ -41,6 +41,7 @@ EM_JS(void, pageLine, (const char* text, int isError), { Module.page.line(UTF8To
 
 bool WebBackend::openDisplay() {
   displayOpen_ = true;
+  endingShown_ = false;
   buttons_ = 0;
   motionX_.reset();
   motionY_.reset();
@@ -48,10 +49,15 @@ bool WebBackend::openDisplay() {
   return true;
 }
 
-void WebBackend::closeDisplay() {
+// The pointer going away and the text mode coming back each announce the end; the canvas keeps the
+// picture of the first, as the player last saw it.
+void WebBackend::displayEnding() {
+  if (endingShown_) return;
   presentNow();
-  displayOpen_ = false;
+  endingShown_ = true;
 }
+
+void WebBackend::closeDisplay() { displayOpen_ = false; }
 
 void WebBackend::pumpInput() {
   takeInput();

@@ -18,7 +18,7 @@ public:
   bool hasDisplay() override { return true; }
   bool openDisplay() override;
   void closeDisplay() override;
-  void displayEnding() override { presentNow(); }
+  void displayEnding() override;
   void frameShown() override { presentIfDue(); }
 
   bool hasMouse() override { return true; }
@@ -27,6 +27,7 @@ public:
   void waitRetrace() override;
   void idle() override;
   void pauseMs(int milliseconds) override;
+  std::int64_t clockTicks() override { return retrace_.ticks(); }
 
   void writeLine(std::string_view line) override;
   void writeError(std::string_view line) override;
@@ -52,6 +53,7 @@ private:
   void presentNow();
 
   bool displayOpen_ = false;
+  bool endingShown_ = false;  // the picture as the player last saw it is on the canvas
   int buttons_ = 0;
   int keys_ = 0;  // key presses (and clicks or taps outside the picture) not yet taken
   MotionScaler motionX_;

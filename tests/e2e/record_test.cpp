@@ -147,6 +147,24 @@ TEST(Recording, RetracesTheLiveGameMissedAreNotedAndTheReplayKeepsInStep) {
   EXPECT_EQ(replay.dump(2), live.dump(2)) << recorded;
 }
 
+// The keyboard's readings: a key a test found is written once, when found, and taken by the readKey after
+// it; a test that found none keeps the next key after its instant; a flush forgets keys found.
+TEST(Recording, KeysAreWrittenAtTheReadingThatFoundThem) {
+  std::string script;
+  kit::Recorder recorder([&](std::string_view line) { script.append(line).push_back('\n'); });
+  recorder.paused(100);
+  recorder.keyChecked(false);
+  recorder.keyTaken(100 * kit::TicksPerMs);  // the key came at once: one millisecond after the test
+  recorder.paused(50);
+  recorder.keyChecked(true);
+  recorder.keyChecked(true);
+  recorder.keyTaken(170 * kit::TicksPerMs);  // the key the test found
+  recorder.keyChecked(true);
+  recorder.keysFlushed();
+  recorder.keyTaken(2000 * kit::TicksPerMs);
+  EXPECT_EQ(script, "wait 101\nkey\nwait 50\nkey\nkey\nwait 1849\nkey\n");
+}
+
 TEST(Recording, TheHeaderNamesTheVersionDateAndDataSet) {
   const auto header = kit::scriptHeader("1.2.3", "2026-12-26 04:00:00 UTC", "fnv1a64-0123456789abcdef");
   std::string text;

@@ -69,7 +69,7 @@ struct Case {
   std::string message;  // searched for in standard output and error; empty: standard error stays empty
   robust::ToolLimits limits = {};
   std::string resultEnd = "";  // a replay's result.json must say this end
-  int lines = 1;               // of standard error: the command line parser adds a hint to its one
+  int lines = 1;  // of standard error: the command line parser adds a hint to its one; 0: a whole usage text
 };
 
 void expectEach(const std::vector<Case>& cases) {
@@ -86,7 +86,7 @@ void expectEach(const std::vector<Case>& cases) {
     } else {
       const std::regex message(c.message, std::regex::ECMAScript | std::regex::multiline);
       EXPECT_TRUE(std::regex_search(run.output + run.errors, message)) << run.output << run.errors;
-      EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), c.lines) << run.errors;
+      if (c.lines > 0) EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), c.lines) << run.errors;
     }
     const std::string shown = run.output + run.errors;
     EXPECT_TRUE(std::none_of(shown.begin(), shown.end(), [](char ch) { return ch != '\n' && ch >= 0 && ch < 0x20; }))
@@ -342,6 +342,14 @@ TEST(HostileInput, AWriteThatFailsPartWayLeavesTheOldFilesWhole) {
          return std::vector<std::string>{DataTool, "import", "all", exported.path().string(), demoCopy(d).string()};
        },
        1, "^quillmere-data: .*: cannot be written: File too large$", full},
+      {"a whole import onto a data set whose map is a folder",
+       [&](const fs::path& d) {
+         const fs::path data = demoCopy(d);
+         fs::remove(data / "demo.map");
+         fs::create_directory(data / "demo.map");
+         return std::vector<std::string>{DataTool, "import", "all", exported.path().string(), data.string()};
+       },
+       1, "^quillmere-data: .*demo\\.map: cannot be written: Is a directory$"},
       {"a whole import whose map is refused after the rest was read",
        [&](const fs::path& d) {
          fs::copy(exported.path(), d / "export", fs::copy_options::recursive);
@@ -361,7 +369,7 @@ TEST(HostileInput, EveryToolExitsTwoOnAUsageErrorAndDocumentsItsStatuses) {
       {"an import without its output", command({DataTool, "import", "map", "in.tmj"}), 2, "out is required", {}, "", 2},
       {"a hot spot of one number", command({DataTool, "import", "cursor", "a.png", "b.mos", "--hot", "1"}), 2, "hot",
        {}, "", 2},
-      {"the maker without its folders", command({MakeData}), 2, "^usage: quillmere-make-data", {}, "", 5},
+      {"the maker without its folders", command({MakeData}), 2, "^usage: quillmere-make-data", {}, "", 0},
       {"the replay without its script", command({Replay, "--data", DemoData.string()}), 2, "script", {}, "", 2},
   });
   for (const std::string& tool : {DataTool, MakeData, Replay}) {

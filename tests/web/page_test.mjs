@@ -4,7 +4,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import {
-  at, canvasBox, canvasPixels, difference, openPage, options, replay, result, runTest, settledPixels,
+  at, canvasBox, canvasPixels, decodePng, difference, openPage, options, replay, result, runTest, settledPixels,
   startGame, until, world,
 } from './browser.mjs';
 
@@ -84,7 +84,12 @@ const cases = {
   async 'first-frame'(args, { page, url }) {
     await startGame(page, url);
     const canvas = await settledPixels(page);
-    expectSame('the first frame', canvas, replay(args, 'key\nwait 500\n').pixels);
+    const { pixels } = replay(args, 'key\nwait 500\n');
+    expectSame('the first frame', canvas, pixels);
+    // Save picture downloads the same picture as a PNG.
+    const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#save-picture').click()]);
+    if (!/^quillmere-.*\.png$/.test(download.suggestedFilename())) throw new Error(`saved as ${download.suggestedFilename()}`);
+    expectSame('the saved picture', decodePng(readFileSync(await download.path())), pixels);
   },
 
   // Holding the left button with the mouse east of the hero walks him; letting go stops him.
@@ -120,8 +125,9 @@ const cases = {
     if (!difference(canvas, replay(args, `${pointed}wait 3000\n`).pixels).count) throw new Error('the stat page did not open');
   },
 
-  // Options on the stat page ends the run with status 0, and the page offers another.
-  async options(args, { page, url }) {
+  // Options on the stat page ends the run with status 0, the page offers another, and the exit gesture
+  // ends that one.
+  async 'run-ends'(args, { page, url }) {
     await startGame(page, url);
     const box = await canvasBox(page);
     await heldClickAt(page, box, StatLabel);
@@ -141,6 +147,36 @@ const cases = {
     }
     await page.keyboard.press('Space');
     await until(page, 'the second run\'s first frame', async () => (await world(page)).walkSelected === 1);
+    // The exit gesture ends the second run: the right button with the pointer on the top-left pixel.
+    const corner = at(box, 0, 0);
+    await page.mouse.move(corner.x, corner.y);
+    await page.mouse.down({ button: 'right' });
+    const gesture = await until(page, 'the end of the second run', result);
+    await page.mouse.up({ button: 'right' });
+    if (gesture.end !== 'gesture' || gesture.status !== 0) throw new Error(`the second run ended as ${JSON.stringify(gesture)}`);
+  },
+
+  // A session played to its end through the stat page's Options, saved with Save session afterwards,
+  // replays to the picture the page ended on.
+  async 'saved-session-to-end'(args, { page, url }) {
+    await startGame(page, url);
+    const box = await canvasBox(page);
+    const p = at(box, EastOfHero.x, EastOfHero.y);
+    await page.mouse.move(p.x, p.y);
+    await page.mouse.down();
+    await page.waitForTimeout(400);
+    await page.mouse.up();
+    // Walk mode lets go of the pointer's range before the menu bar can be clicked.
+    await until(page, 'the walk to end', async () => (await world(page)).mouseButtons === 0);
+    await clickAt(page, box, StatLabel);
+    await settledPixels(page, 1000);
+    await heldClickAt(page, box, OptionsArea);
+    await until(page, 'the end of the run', result);
+    const canvas = await settledPixels(page);
+    const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#save-session').click()]);
+    const replayed = replay(args, readFileSync(await download.path(), 'utf8'));
+    if (replayed.report.end !== 'options') throw new Error(`the saved session replays to ${replayed.report.end}`);
+    expectSame('the saved session\'s last picture', canvas, replayed.pixels);
   },
 
   // A finger held east of the hero walks him; lifting it stops him.
@@ -199,6 +235,36 @@ const cases = {
     await page.mouse.down();
     await walks();
     await page.mouse.up();
+  },
+
+  // The page's "Save session" gives the run so far as a replay script: replayed, it ends on the page's
+  // own picture and world. Walks held for different times, then the pointer left still.
+  async 'saved-session'(args, { page, url }) {
+    await startGame(page, url);
+    const box = await canvasBox(page);
+    for (const [x, y, held] of [[500, 240, 400], [200, 120, 250], [330, 300, 600]]) {
+      const p = at(box, x, y);
+      await page.mouse.move(p.x, p.y);
+      await page.mouse.down();
+      await page.waitForTimeout(held);
+      await page.mouse.up();
+      await until(page, 'the walk to end', async () => (await world(page)).mouseButtons === 0);
+    }
+    const still = at(box, 420, 180);
+    await page.mouse.move(still.x, still.y);
+    const canvas = await settledPixels(page, 500);
+    const live = await world(page);
+    const [download] = await Promise.all([
+      page.waitForEvent('download'),
+      page.evaluate(() => document.getElementById('save-session').click()),
+    ]);
+    const script = readFileSync(await download.path(), 'utf8');
+    if (!/^# data fnv1a64-[0-9a-f]{16}$/m.test(script)) throw new Error(`the session has no data set line:\n${script}`);
+    const replayed = replay(args, script);
+    expectSame('the replayed session', canvas, replayed.pixels);
+    if (JSON.stringify(replayed.report.world) !== JSON.stringify(live)) {
+      throw new Error(`the replay ends in ${JSON.stringify(replayed.report.world)}, the page in ${JSON.stringify(live)}`);
+    }
   },
 
   // A world file with no numbers in it ends the run as an error: its one line on the page and in result().

@@ -73,8 +73,8 @@ std::optional<std::vector<std::uint8_t>> readBinaryStart(const char* file, std::
                                                          Report& report) {
   const kit::FileRead read = kit::probeDataFile(file);
   if (!read.bytes) {
-    const std::string cannotCreate = read.problem == "missing" ? kit::createProblem(file) : "";
-    if (read.problem != "missing") {
+    const std::string cannotCreate = read.missing ? kit::createProblem(file) : "";
+    if (!read.missing) {
       report.error(file, "cannot be opened: " + read.problem);
     } else if (!cannotCreate.empty()) {
       report.error(file, "cannot be opened: " + cannotCreate);
@@ -298,7 +298,7 @@ void checkPicture(DataSet& set, Report& report) {
   const auto& bytes = read.bytes;
   const std::string effect = ": the stat screen shows the world view behind its texts";
   if (!read.bytes) {
-    report.warning(PictureFileName, (read.problem == "missing" ? "missing" : "cannot be read: " + read.problem) + effect);
+    report.warning(PictureFileName, (read.missing ? "missing" : "cannot be read: " + read.problem) + effect);
     return;
   }
   if (kit::drawPcxFile(kit::ModeReplace, 0, 0, PictureFileName) == 0) {

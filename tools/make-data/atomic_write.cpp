@@ -65,6 +65,9 @@ FileBatch::~FileBatch() {
 }
 
 void FileBatch::add(const fs::path& file, std::span<const std::uint8_t> bytes, Flush flush) {
+  // A folder in the way would fail only at its rename, after other files of the batch had landed.
+  struct stat info {};
+  if (::lstat(file.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) cannotWrite(file, EISDIR);
   pending_.push_back({writeAside(file, bytes, flush), file});
 }
 

@@ -194,14 +194,20 @@ function drawFrame() {
 }
 
 document.getElementById('full-screen').addEventListener('click', toggleFullScreen);
+function download(blob, suffix) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(blob);
+  link.download = 'quillmere-' + new Date().toISOString().replace(/[:.]/g, '-') + suffix;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+}
+
 document.getElementById('save-picture').addEventListener('click', () => {
-  canvas.toBlob((blob) => {
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(blob);
-    link.download = 'quillmere-' + new Date().toISOString().replace(/[:.]/g, '-') + '.png';
-    link.click();
-    setTimeout(() => URL.revokeObjectURL(link.href), 1000);
-  }, 'image/png');
+  canvas.toBlob((blob) => download(blob, '.png'), 'image/png');
+});
+document.getElementById('save-session').addEventListener('click', () => {
+  const script = window.quillmere.session();
+  if (script !== null) download(new Blob([script], { type: 'text/plain' }), '-session.txt');
 });
 
 const EndTexts = {
@@ -268,9 +274,12 @@ function runAborted(message) {
   showNotice(message, true);
 }
 
-// Anything thrown before the game runs (the data package not found, a broken download) ends the loading.
+// Anything thrown before the game runs (the data package not found, a broken download) ends the loading;
+// anything thrown out of the game later (a trap in the WebAssembly) ends the run.
 window.addEventListener('error', (event) => {
-  if (!started) loadFailed(event.message || 'an error while loading');
+  const what = event.message || 'an error in the page';
+  if (!started) loadFailed(what);
+  else if (!runResult) runAborted('quillmere: ' + what);
 });
 if (typeof WebAssembly !== 'object') loadFailed('this browser has no WebAssembly');
 
@@ -283,5 +292,10 @@ window.quillmere = {
     return JSON.parse(Module.UTF8ToString(Module._quillmereWorldJson()));
   },
   result: () => runResult,
+  // The run so far as a replay script.
+  session() {
+    if (!Module._quillmereSessionScript || !Module.HEAPU8) return null;
+    return Module.UTF8ToString(Module._quillmereSessionScript());
+  },
 };
 })();
