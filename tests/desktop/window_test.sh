@@ -5,7 +5,7 @@
 #          screen and its key typed there, the first frame, pointer motion, F12 picture, walking, the
 #          stat screen and the exit gesture by instantaneous clicks
 #   close: with the terminal console (QUILLMERE_WINDOWED=1 for the window), the window's close request
-#          ends the game as the exit gesture does
+#          ends the game as the exit gesture does, and leaves the session's recording whole
 #   close-intro: the close request while the text screen waits for its key ends the game the same way
 #   none:  with no display at all the adapter check fails: its message, the stop, exit status 1
 #   record: a session recorded with --record (walks held for different times, a menu click, the stat
@@ -118,7 +118,7 @@ if [ -n "$on_text_screen" ]; then
 else
   (cd "$work/elsewhere" && exec env QUILLMERE_WINDOWED=1 HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
     ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" "$game" --console terminal --data "$data" \
-    </dev/null >"$work/out" 2>"$work/err") &
+    --record "$work/closed.txt" </dev/null >"$work/out" 2>"$work/err") &
 fi
 game_pid=$!
 
@@ -151,7 +151,12 @@ within 20 walk_label_lit first || fail "the first frame never showed the highlig
 if [ "$mode" = close ]; then
   "$closer" "$window"
   expect_clean_end "the window's close request"
-  echo "PASSED: the close request ended the game with status 0"
+  # The recording is whole up to the close: it plays, to its end (a script cannot close a window).
+  grep -q "^# the session ended: gesture, status 0" "$work/closed.txt" || fail "the recording was not finished"
+  status=0
+  "$replay" --data "$data" --script "$work/closed.txt" --out "$work/replay" >/dev/null 2>&1 || status=$?
+  [ "$status" -eq 3 ] || fail "the closed session's recording replayed with status $status"
+  echo "PASSED: the close request ended the game with status 0, its recording whole"
   exit 0
 fi
 

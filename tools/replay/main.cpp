@@ -198,6 +198,8 @@ int runTool(int argc, char** argv) {
       "picture for every retrace RRRRRR at which the display changed.\n"
       "Script: one command a line, '#' starts a comment, times in virtual milliseconds:\n"
       "  key | move X Y | down left|right|middle | up left|right|middle | wait MS\n"
+      "A script recorded by quillmere --record names the data set it was played on; on another one the\n"
+      "replay says so on standard error and plays on.\n"
       "What the game creates (a missing palette or font) goes into --out/created, never into --data,\n"
       "and is listed in result.json.\n"
       "Exit status: the game's own for its ends (0, or 1 for a run-time error or a failed check), 3 when\n"
