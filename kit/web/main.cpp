@@ -51,7 +51,9 @@ int main() {
   const std::string dataHash = kit::dataSetHash(DataRoot);
   for (;;) {
     sessionScript.clear();
-    for (const std::string& line : kit::scriptHeader(QUILLMERE_VERSION, kit::recordingDate(), dataHash)) appendLine(line);
+    for (const std::string& line : kit::scriptHeader(QUILLMERE_VERSION, kit::recordingDate(), dataHash)) {
+      appendLine(line);
+    }
     // The clock counts from the backend's start; each run's script counts from its own.
     kit::Recorder runRecorder(appendLine, backend.clockTicks());
     kit::setRecorder(&runRecorder);

@@ -15,7 +15,7 @@ namespace {
 
 constexpr double NanosPerMs = 1e6;
 
-// One recorded input: kind, then up to three values.
+// One recorded input, as page.js records it: kind, then up to three values.
 enum InputKind : int { MoveTo = 1, MoveBy = 2, Buttons = 3, Key = 4 };
 constexpr int InputWords = 4;
 constexpr int InputBatch = 64;
@@ -103,7 +103,9 @@ void WebBackend::flushKeys() {
   keys_ = 0;
 }
 
-std::int64_t WebBackend::pageNanos() { return static_cast<std::int64_t>(std::llround(pageNow() * NanosPerMs)); }
+std::int64_t WebBackend::pageNanos() {
+  return static_cast<std::int64_t>(std::llround(pageNow() * NanosPerMs));
+}
 
 void WebBackend::sleepToNextRetrace(bool wakeOnInput) {
   const std::int64_t left = RetraceClock::startOf(retrace_.current() + 1) - retrace_.elapsed();

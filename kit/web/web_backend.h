@@ -1,6 +1,7 @@
 // The browser backend: the picture on a 640 x 480 canvas (the kit's text screen while the graphics mode
 // is off), the kit's pointer following the page's mouse or finger, an emulated 60 Hz retrace paced from
-// the page's clock, and the page's keys, clicks and taps for the key waits. Every wait yields to the browser (ASYNCIFY); the page's script only records input.
+// the page's clock, and the page's keys, clicks and taps for the key waits. Every wait yields to the
+// browser (ASYNCIFY); the page's script only records input.
 #pragma once
 
 #include <array>
@@ -55,7 +56,7 @@ private:
   bool displayOpen_ = false;
   bool endingShown_ = false;  // the picture as the player last saw it is on the canvas
   int buttons_ = 0;
-  int keys_ = 0;  // key presses (and clicks or taps outside the picture) not yet taken
+  int keys_ = 0;  // keys (and clicks or taps) on the text screen not yet taken
   MotionScaler motionX_;
   MotionScaler motionY_;
   RetraceClock retrace_{pageNanos};

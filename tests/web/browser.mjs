@@ -50,7 +50,9 @@ export async function openPage({ page: folder, chromium }, contextOptions = {}, 
   const url = `http://127.0.0.1:${server.address().port}/`;
   let browser;
   try {
-    browser = await playwright.chromium.launch({ executablePath: chromium, args: ['--no-sandbox', '--disable-dev-shm-usage'] });
+    browser = await playwright.chromium.launch({
+      executablePath: chromium, args: ['--no-sandbox', '--disable-dev-shm-usage'],
+    });
     const context = await browser.newContext({ viewport: { width: 800, height: 600 }, ...contextOptions });
     const page = await context.newPage();
     const problems = [];
@@ -128,9 +130,10 @@ export async function settledPixels(page, quietMs = 400) {
 export function replay({ replay: tool, data }, script) {
   const work = mkdtempSync(join(tmpdir(), 'quillmere-web-'));
   try {
-    writeFileSync(join(work, 'script.txt'), script);
+    const file = join(work, 'script.txt');
+    writeFileSync(file, script);
     try {
-      execFileSync(tool, ['--data', data, '--script', join(work, 'script.txt'), '--out', work], { stdio: 'pipe' });
+      execFileSync(tool, ['--data', data, '--script', file, '--out', work], { stdio: 'pipe' });
     } catch (error) {
       if (error.status === undefined || error.status === 2) throw error;  // the run's own end is not ours
     }

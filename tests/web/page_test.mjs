@@ -19,11 +19,15 @@ const moved = (a, b) => a.x !== b.x || a.y !== b.y;
 
 function expectSame(what, canvas, picture) {
   const { count, first } = difference(canvas, picture);
-  if (count) throw new Error(`${what}: ${count} pixels differ from the replay's, the first at (${first.x}, ${first.y})`);
+  if (count) {
+    throw new Error(`${what}: ${count} pixels differ from the replay's, the first at (${first.x}, ${first.y})`);
+  }
 }
 
 function expectMoved(before, after, what) {
-  if (!moved(place(before), place(after))) throw new Error(`${what}: the hero did not move (${JSON.stringify(after)})`);
+  if (!moved(place(before), place(after))) {
+    throw new Error(`${what}: the hero did not move (${JSON.stringify(after)})`);
+  }
 }
 
 // The mouse clicks a picture pixel with no time between press and release: both reach the page in one
@@ -87,8 +91,11 @@ const cases = {
     const { pixels } = replay(args, 'key\nwait 500\n');
     expectSame('the first frame', canvas, pixels);
     // Save picture downloads the same picture as a PNG.
-    const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#save-picture').click()]);
-    if (!/^quillmere-.*\.png$/.test(download.suggestedFilename())) throw new Error(`saved as ${download.suggestedFilename()}`);
+    const [download] = await Promise.all([
+      page.waitForEvent('download'), page.locator('#save-picture').click()]);
+    if (!/^quillmere-.*\.png$/.test(download.suggestedFilename())) {
+      throw new Error(`saved as ${download.suggestedFilename()}`);
+    }
     expectSame('the saved picture', decodePng(readFileSync(await download.path())), pixels);
   },
 
@@ -122,7 +129,9 @@ const cases = {
     const pointed = `key\nwait 500\nmove ${StatLabel.x} ${StatLabel.y}\n`;
     expectSame('the stat page', canvas, replay(args, `${pointed}down left\nup left\nwait 3000\n`).pixels);
     // Not merely the world with the pointer on the label: the click was not lost.
-    if (!difference(canvas, replay(args, `${pointed}wait 3000\n`).pixels).count) throw new Error('the stat page did not open');
+    if (!difference(canvas, replay(args, `${pointed}wait 3000\n`).pixels).count) {
+      throw new Error('the stat page did not open');
+    }
   },
 
   // Options on the stat page ends the run with status 0, the page offers another, and the exit gesture
@@ -153,7 +162,9 @@ const cases = {
     await page.mouse.down({ button: 'right' });
     const gesture = await until(page, 'the end of the second run', result);
     await page.mouse.up({ button: 'right' });
-    if (gesture.end !== 'gesture' || gesture.status !== 0) throw new Error(`the second run ended as ${JSON.stringify(gesture)}`);
+    if (gesture.end !== 'gesture' || gesture.status !== 0) {
+      throw new Error(`the second run ended as ${JSON.stringify(gesture)}`);
+    }
   },
 
   // A session played to its end through the stat page's Options, saved with Save session afterwards,
@@ -173,9 +184,12 @@ const cases = {
     await heldClickAt(page, box, OptionsArea);
     await until(page, 'the end of the run', result);
     const canvas = await settledPixels(page);
-    const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#save-session').click()]);
+    const [download] = await Promise.all([
+      page.waitForEvent('download'), page.locator('#save-session').click()]);
     const replayed = replay(args, readFileSync(await download.path(), 'utf8'));
-    if (replayed.report.end !== 'options') throw new Error(`the saved session replays to ${replayed.report.end}`);
+    if (replayed.report.end !== 'options') {
+      throw new Error(`the saved session replays to ${replayed.report.end}`);
+    }
     expectSame('the saved session\'s last picture', canvas, replayed.pixels);
   },
 
@@ -220,7 +234,9 @@ const cases = {
     await setHidden(true);
     const hiddenAt = JSON.stringify(await world(page));
     await page.waitForTimeout(1500);
-    if (JSON.stringify(await world(page)) !== hiddenAt) throw new Error('the game went on while the tab was hidden');
+    if (JSON.stringify(await world(page)) !== hiddenAt) {
+      throw new Error('the game went on while the tab was hidden');
+    }
     await setHidden(false);
     const back = await until(page, 'the walk to end', async () => {
       const w = await world(page);
@@ -259,11 +275,14 @@ const cases = {
       page.evaluate(() => document.getElementById('save-session').click()),
     ]);
     const script = readFileSync(await download.path(), 'utf8');
-    if (!/^# data fnv1a64-[0-9a-f]{16}$/m.test(script)) throw new Error(`the session has no data set line:\n${script}`);
+    if (!/^# data fnv1a64-[0-9a-f]{16}$/m.test(script)) {
+      throw new Error(`the session has no data set line:\n${script}`);
+    }
     const replayed = replay(args, script);
     expectSame('the replayed session', canvas, replayed.pixels);
     if (JSON.stringify(replayed.report.world) !== JSON.stringify(live)) {
-      throw new Error(`the replay ends in ${JSON.stringify(replayed.report.world)}, the page in ${JSON.stringify(live)}`);
+      const [ours, theirs] = [replayed.report.world, live].map((w) => JSON.stringify(w));
+      throw new Error(`the replay ends in ${ours}, the page in ${theirs}`);
     }
   },
 
@@ -292,7 +311,8 @@ const cases = {
     await page.goto(url);
     await until(page, 'the failure message', () => page.evaluate(() => {
       const notice = document.getElementById('notice');
-      return !notice.hidden && notice.classList.contains('error') && notice.textContent.includes('could not start');
+      return !notice.hidden && notice.classList.contains('error') &&
+        notice.textContent.includes('could not start');
     }));
     // The loader's own throw is what the message reports.
     problems.splice(0, problems.length, ...problems.filter((problem) => !/quillmere\.data/.test(problem)));

@@ -6,7 +6,7 @@
 
 const Width = 640;
 const Height = 480;
-// What the game reads from takeInput: kind and three values a record.
+// What the game reads from takeInput: kind and three values a record (InputKind in web_backend.cpp).
 const InputWords = 4;
 const Input = { MoveTo: 1, MoveBy: 2, Buttons: 3, Key: 4 };
 
