@@ -134,6 +134,8 @@ if [ -n "$on_text_screen" ]; then
   intro_shown() { shot intro && { [ "$(differ intro intro-on)" -eq 0 ] || [ "$(differ intro intro-off)" -eq 0 ]; }; }
   for phase in on off; do convert "$work/intro-$phase.ppm" "$work/intro-$phase.png"; done
   within 10 intro_shown || fail "the window does not show the introduction ($(differ intro intro-on) pixels differ)"
+  # A modifier alone is no key: the text screen stays.
+  xdotool key shift
   settle 0.5
   intro_shown || fail "the introduction went away before its key"
   [ ! -s "$work/out" ] || fail "the introduction also went to the terminal: $(head -n2 "$work/out")"
