@@ -19,6 +19,7 @@
 
 #include "kit/sdl/screenshot.h"
 #include "kit/sdl/terminal.h"
+#include "kit/sdl/x11_errors.h"
 
 namespace kit {
 
@@ -109,6 +110,7 @@ bool SdlBackend::videoReady() {
   if (videoTried_) return videoOk_;
   videoTried_ = true;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") tolerateLateWakeups();
   SDL_DisplayMode mode{};
   videoOk_ = showsPicture(SDL_GetCurrentVideoDriver()) && SDL_GetNumVideoDisplays() > 0 &&
              SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w >= ScreenWidth && mode.h >= ScreenHeight;

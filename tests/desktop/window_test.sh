@@ -6,12 +6,13 @@
 #          stat screen and the exit gesture by instantaneous clicks
 #   close: with the terminal console (QUILLMERE_WINDOWED=1 for the window), the window's close request
 #          ends the game as the exit gesture does, and leaves the session's recording whole
+#   close-intro: the close request while the text screen waits for its key ends the game the same way
 #   none:  with no display at all the adapter check fails: its message, the stop, exit status 1
 #   record: a session recorded with --record (walks held for different times, a menu click, the stat
 #          screen there and back, the gesture) and replayed by the replay tool: its last picture is the
 #          screen just before the gesture, pixel for pixel, and both end by the gesture
-# Usage: window_test.sh play|close|none|record GAME DATA-DIR CLOSE-WINDOW-HELPER INTRO-PICTURE-HELPER
-#        REPLAY-TOOL. Exit 77 means skipped.
+# Usage: window_test.sh play|close|close-intro|none|record GAME DATA-DIR CLOSE-WINDOW-HELPER
+#        INTRO-PICTURE-HELPER REPLAY-TOOL. Exit 77 means skipped.
 set -euo pipefail
 
 mode=$1 game=$2 data=$3 closer=$4 intro_picture=$5 replay=$6
@@ -94,10 +95,21 @@ move_by() { xdotool mousemove_relative -- "$1" "$2"; sleep 0.3; }
 click() { xdotool click "$1"; }
 settle() { sleep "${1:-0.3}"; game_alive || fail "the game ended early"; }
 
+# Ends the game with a gesture or request and checks it is gone, with exit status 0, within seconds.
+expect_clean_end() {
+  within 10 game_gone || fail "the game is still running after $1"
+  local status=0
+  wait "$game_pid" || status=$?
+  game_pid=''
+  [ "$status" -eq 0 ] || fail "exit status $status after $1"
+}
+
 # Standard input is empty: in the terminal its end is the key the introduction waits for; the window's
 # text screen waits for a key typed in the window. HOME is ours, for F12.
 mkdir "$work/home" "$work/elsewhere"
-if [ "$mode" = play ] || [ "$mode" = record ]; then
+on_text_screen=''
+[ "$mode" = play ] || [ "$mode" = record ] || [ "$mode" = close-intro ] && on_text_screen=yes
+if [ -n "$on_text_screen" ]; then
   recording=()
   [ "$mode" = record ] && recording=(--data "$data" --record "$work/session.txt")
   (cd "$work/elsewhere" && exec env -u QUILLMERE_DATA -u QUILLMERE_WINDOWED HOME="$work/home" \
@@ -116,28 +128,27 @@ find_window() {
 }
 within 20 find_window || fail "no game window appeared"
 
-if [ "$mode" != close ]; then
+if [ -n "$on_text_screen" ]; then
   # The window shows the game's own text screen at the key wait, the cursor in either blink phase.
   "$intro_picture" "$work/intro" || fail "the expected introduction picture could not be made"
   intro_shown() { shot intro && { [ "$(differ intro intro-on)" -eq 0 ] || [ "$(differ intro intro-off)" -eq 0 ]; }; }
   for phase in on off; do convert "$work/intro-$phase.ppm" "$work/intro-$phase.png"; done
   within 10 intro_shown || fail "the window does not show the introduction ($(differ intro intro-on) pixels differ)"
+  # A modifier alone is no key: the text screen stays.
+  xdotool key shift
   settle 0.5
   intro_shown || fail "the introduction went away before its key"
   [ ! -s "$work/out" ] || fail "the introduction also went to the terminal: $(head -n2 "$work/out")"
+  if [ "$mode" = close-intro ]; then
+    "$closer" "$window"
+    expect_clean_end "the window's close request at the introduction"
+    echo "PASSED: the close request at the introduction ended the game with status 0"
+    exit 0
+  fi
   xdotool key space
 fi
 within 20 walk_label_lit first || fail "the first frame never showed the highlighted Walk label"
-[ "$mode" != close ] || grep -q "Press any key to continue." "$work/out" || fail "the introduction was not printed"
-
-# Ends the game with a gesture or request and checks it is gone, with exit status 0, within seconds.
-expect_clean_end() {
-  within 10 game_gone || fail "the game is still running after $1"
-  local status=0
-  wait "$game_pid" || status=$?
-  game_pid=''
-  [ "$status" -eq 0 ] || fail "exit status $status after $1"
-}
+[ -n "$on_text_screen" ] || grep -q "Press any key to continue." "$work/out" || fail "the introduction was not printed"
 
 if [ "$mode" = close ]; then
   "$closer" "$window"
