@@ -18,6 +18,7 @@
 #include "fuzz_world.h"
 #include "kit/headless/script.h"
 #include "kit/kit_state.h"
+#include "tests/support/temp_dir.h"
 
 using namespace quillmere;
 
@@ -55,11 +56,9 @@ std::string hostName(std::string_view name) {
 // A directory of hard links to the test world's files: a record replaces a link with a file of its own,
 // and restoring links the original back, so no input costs a copy of the whole world.
 struct WorkDir {
-  fs::path dir;
+  testworld::TempDir scratch;
+  const fs::path& dir = scratch.path();
   WorkDir() {
-    std::string pattern = (fs::temp_directory_path() / "quillmere-fuzz-dir-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    dir = pattern;
     for (const auto& entry : fs::recursive_directory_iterator(fuzz::testWorldDir())) {
       const fs::path target = dir / fs::relative(entry.path(), fuzz::testWorldDir());
       if (entry.is_directory()) {
@@ -68,10 +67,6 @@ struct WorkDir {
         fs::create_hard_link(entry.path(), target);
       }
     }
-  }
-  ~WorkDir() {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
   }
   void replace(const std::string& name, const std::uint8_t* bytes, std::size_t size) const {
     fs::remove(dir / name);

@@ -9,6 +9,7 @@
 
 #include "kit/quiet_backend.h"
 #include "kit/kit.h"
+#include "tests/support/temp_dir.h"
 #include "world/session.h"
 
 using namespace quillmere;
@@ -17,24 +18,10 @@ namespace fuzz {
 
 namespace {
 
-// The data root, removed again when the process ends normally.
-struct DataRoot {
-  std::filesystem::path path;
-  DataRoot() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillmere-fuzz-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    path = pattern;
-  }
-  ~DataRoot() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-};
-
 Session& attachOnce() {
   static kit::QuietBackend backend;
-  static DataRoot root;
-  static Session session(backend, root.path);
+  static const testworld::TempDir root;  // removed again when the process ends normally
+  static Session session(backend, root.path());
   static bool started = false;
   if (!started) {
     kit::setMode640x480();

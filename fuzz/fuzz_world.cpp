@@ -14,22 +14,15 @@ namespace fuzz {
 
 namespace {
 
-struct WrittenWorld {
-  std::filesystem::path dir;
-  WrittenWorld() {
-    using namespace testworld;
-    TestWorld world;
-    world.set(HeroStartColumn - 1, HeroStartRow, 1, Wall);
-    world.set(HeroStartColumn, HeroStartRow + 1, 1, Rock);
-    world.set(HeroStartColumn - 3, HeroStartRow - 1, 2, Canopy);
-    world.set(HeroStartColumn + 3, HeroStartRow + 2, 3, Roof);
-    dir = world.write();
-  }
-  ~WrittenWorld() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
-};
+testworld::TempDir writtenWorld() {
+  using namespace testworld;
+  TestWorld world;
+  world.set(HeroStartColumn - 1, HeroStartRow, 1, Wall);
+  world.set(HeroStartColumn, HeroStartRow + 1, 1, Rock);
+  world.set(HeroStartColumn - 3, HeroStartRow - 1, 2, Canopy);
+  world.set(HeroStartColumn + 3, HeroStartRow + 2, 3, Roof);
+  return world.write();
+}
 
 [[noreturn]] void wrongEnd(const std::string& what) {
   std::fprintf(stderr, "the run ended wrongly: %s\n", what.c_str());
@@ -39,8 +32,8 @@ struct WrittenWorld {
 }  // namespace
 
 const std::filesystem::path& testWorldDir() {
-  static const WrittenWorld world;
-  return world.dir;
+  static const testworld::TempDir world = writtenWorld();
+  return world.path();
 }
 
 void checkEnd(const RunResult& result, std::string_view errorText) {

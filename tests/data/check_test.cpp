@@ -126,11 +126,11 @@ const std::vector<Fixture>& fixtures() {
   return table;
 }
 
-fs::path writeFixture(const Fixture& fixture) {
+TempDir writeFixture(const Fixture& fixture) {
   TestWorld world;
   if (fixture.world) fixture.world(world);
-  const fs::path dir = world.write();
-  if (fixture.files) fixture.files(dir);
+  TempDir dir = world.write();
+  if (fixture.files) fixture.files(dir.path());
   return dir;
 }
 

@@ -1,24 +1,15 @@
-// Temporary directories, whole files and problem lines for the data tool tests.
+// Whole files and problem lines for the data tool tests.
 #include "tests/data/data_fixture.h"
-
-#include <stdlib.h>
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
 
 #include "tools/make-data/formats.h"
 
 using namespace quillmere;
 
 namespace datatest {
-
-TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "quillmere-data-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory");
-  path_ = pattern;
-}
 
 std::vector<std::uint8_t> readBytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -16,19 +16,7 @@ namespace datatest {
 
 namespace fs = std::filesystem;
 
-// A directory removed when the test ends.
-class TempDir {
-public:
-  explicit TempDir(fs::path path) : path_(std::move(path)) {}
-  TempDir();  // a new empty one
-  ~TempDir() { fs::remove_all(path_); }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
-private:
-  fs::path path_;
-};
+using testworld::TempDir;
 
 std::vector<std::uint8_t> readBytes(const fs::path& file);
 std::vector<std::string> problemLines(const Report& report);

@@ -47,9 +47,10 @@ TEST(RoundTrip, TheGeneratedDataComesBackByteForByte) {
 }
 
 // A test world with what an editor could drop, written in the data maker's layouts.
-fs::path unusualWorld() {
+TempDir unusualWorld() {
   TestWorld world;
-  const fs::path dir = world.write();
+  TempDir written = world.write();
+  const fs::path& dir = written.path();
   std::vector<int> cells(4 * 10 * 5, 0);
   const int perLayer = 10 * 5;
   cells[0] = 250;                // not a tile number on the ground
@@ -87,7 +88,7 @@ fs::path unusualWorld() {
     for (int x = 0; x < width; ++x) picture[std::size_t(y) * width + x] = std::uint8_t(x * 7 + y * 3);
   }
   formats::writePcx(dir / "stat2.pcx", width, height, picture, palette());
-  return dir;
+  return written;
 }
 
 TEST(RoundTrip, ValuesAnEditorCouldLoseComeBackToo) {

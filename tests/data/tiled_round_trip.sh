@@ -11,7 +11,8 @@ if ! command -v tiled >/dev/null 2>&1; then
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work"
+# Tiled's single-instance lock file goes to the temp dir: the work folder's, so it goes with it.
+export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work" TMPDIR="$work"
 
 "$tool" export "$data" "$work/out"
 cd "$work/out"

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace demo_test {
 
 inline const std::filesystem::path DataDir = QUILLMERE_DEMO_DATA;
@@ -46,21 +48,6 @@ inline std::vector<int> valuesOf(const std::filesystem::path& file) {
   return values;
 }
 
-// A fresh temporary directory, removed with the object.
-class TempDir {
-public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillmere-demo-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary directory");
-    path_ = pattern;
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
-private:
-  std::filesystem::path path_;
-};
+using testworld::TempDir;
 
 }  // namespace demo_test

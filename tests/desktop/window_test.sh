@@ -217,7 +217,9 @@ $(cat "$work/session.txt")"
   [ ! -s "$work/replay-err" ] || fail "the replay complained: $(cat "$work/replay-err")"
   different=$(differ before-gesture replay/last)
   [ "$different" -eq 0 ] || {
-    cp "$work/session.txt" "$work/before-gesture.png" "$work/replay/last.png" "${QUILLMERE_KEEP:-/tmp}/" 2>/dev/null || true
+    # The evidence outlives the run only in a folder asked for: QUILLMERE_KEEP.
+    [ -z "${QUILLMERE_KEEP:-}" ] ||
+      cp "$work/session.txt" "$work/before-gesture.png" "$work/replay/last.png" "$QUILLMERE_KEEP/" 2>/dev/null || true
     fail "the replay's last picture differs from the screen in $different pixels
 $(cat "$work/session.txt")"
   }

@@ -17,6 +17,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testworld::TempDir;
 using testworld::TestWorld;
 
 std::string at(int x, int y) { return "move " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
@@ -92,11 +93,11 @@ TEST_P(RoundTrip, TheRecordingReplaysToTheSameResult) {
   const Session& s = GetParam();
   TestWorld world;
   if (s.build) s.build(world);
-  const fs::path data = world.write();
+  const TempDir worldDir = world.write();
+  const fs::path& data = worldDir.path();
   if (s.removed) fs::remove(data / s.removed);
   const Recorded recorded = record(data, s.script, s.options);
   const auto replay = replayed(data, recorded.script, s.options);
-  fs::remove_all(data);
   EXPECT_NE(recorded.live["end"], "script-ended");
   EXPECT_EQ(replay.dump(2), recorded.live.dump(2)) << recorded.script;
 }
@@ -123,7 +124,8 @@ private:
 TEST(Recording, RetracesTheLiveGameMissedAreNotedAndTheReplayKeepsInStep) {
   TestWorld world;
   world.fill(35, 20, 35, 40, 1, testworld::Wall);
-  const fs::path data = world.write();
+  const TempDir worldDir = world.write();
+  const fs::path& data = worldDir.path();
   const std::string script = Intro + at(494, 240) + "wait 7\ndown left\nwait 713\nup left\nwait 31\n" + at(180, 470) +
                              "wait 13\ndown left\nwait 29\nup left\nwait 1200\n" + at(580, 450) +
                              "wait 5\ndown left\nwait 3\nup left\nwait 400\n" + at(146, 66) +
@@ -135,7 +137,6 @@ TEST(Recording, RetracesTheLiveGameMissedAreNotedAndTheReplayKeepsInStep) {
       testworld::play(data, std::make_unique<StallingBackend>(kit::parseScript(script), kit::HeadlessBackend::Options{})));
   kit::setRecorder(nullptr);
   auto replay = replayed(data, recorded);
-  fs::remove_all(data);
 
   EXPECT_NE(recorded.find("# the live game missed 3 retraces here"), std::string::npos) << recorded;
   EXPECT_NE(recorded.find("# the live game missed 1 retrace here"), std::string::npos) << recorded;
@@ -179,7 +180,8 @@ TEST(Recording, TheHeaderNamesTheVersionDateAndDataSet) {
 }
 
 TEST(Recording, TheDataSetHashFollowsEveryVisibleFileByPathAndBytes) {
-  const fs::path data = TestWorld().write();
+  const TempDir worldDir = TestWorld().write();
+  const fs::path& data = worldDir.path();
   const std::string first = kit::dataSetHash(data);
   EXPECT_TRUE(first.starts_with("fnv1a64-") && first.size() == 8 + 16) << first;
   EXPECT_EQ(kit::dataSetHash(data), first);
@@ -193,7 +195,6 @@ TEST(Recording, TheDataSetHashFollowsEveryVisibleFileByPathAndBytes) {
   EXPECT_NE(edited, first);
   fs::rename(data / "demo.map", data / "demo.ma");
   EXPECT_NE(kit::dataSetHash(data), edited);
-  fs::remove_all(data);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // colours of regions of last.png or of a shown frame.
 #include <fcntl.h>
 #include <spawn.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -33,6 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using testworld::TempDir;
 using testworld::TestWorld;
 
 // ---- Script pieces. Times are virtual ms; a retrace comes every 1000 / 60 ms. ----
@@ -552,12 +552,6 @@ std::string readFile(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-fs::path makeTempDir() {
-  std::string pattern = (fs::temp_directory_path() / "quillmere-e2e-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory");
-  return pattern;
-}
-
 struct Replay {
   int status = -1;
   std::string errors;  // its standard error
@@ -587,21 +581,19 @@ Replay runReplay(const std::vector<std::string>& arguments, const fs::path& erro
 // A scratch directory holding the script, the output and the replay's standard error.
 class Workspace {
 public:
-  Workspace() : dir_(makeTempDir()) {}
-  ~Workspace() { fs::remove_all(dir_); }
-  const fs::path& dir() const { return dir_; }
+  const fs::path& dir() const { return dir_.path(); }
 
   Replay replay(const fs::path& data, const std::string& script, const fs::path& out,
                 const std::vector<std::string>& flags = {}) const {
-    const fs::path scriptFile = dir_ / "script.txt";
+    const fs::path scriptFile = dir() / "script.txt";
     testworld::writeText(scriptFile, script);
     std::vector<std::string> arguments{"--data", data.string(), "--script", scriptFile.string(), "--out", out.string()};
     arguments.insert(arguments.end(), flags.begin(), flags.end());
-    return runReplay(arguments, dir_ / "stderr.txt");
+    return runReplay(arguments, dir() / "stderr.txt");
   }
 
 private:
-  fs::path dir_;
+  TempDir dir_;
 };
 
 struct Picture {
@@ -660,12 +652,12 @@ TEST_P(ScenarioTest, PlaysAsTheRulesSay) {
   const Scenario& s = GetParam();
   TestWorld world;
   if (s.build) s.build(world);
-  const fs::path data = world.write();
+  const TempDir worldDir = world.write();
+  const fs::path& data = worldDir.path();
   if (s.damage) s.damage(data);
   Workspace work;
   out_ = work.dir() / "out";
   const Replay replay = work.replay(data, s.script, out_, s.flags);
-  fs::remove_all(data);
 
   const json report = json::parse(readFile(out_ / "result.json"));
   EXPECT_EQ(replay.status, report["status"].get<int>());
@@ -723,10 +715,10 @@ INSTANTIATE_TEST_SUITE_P(Replay, ScenarioTest, ::testing::ValuesIn(scenarios()),
 // ---- The tool itself ----
 
 TEST(ReplayTool, ReportKeysComeInTheirFixedOrder) {
-  const fs::path data = TestWorld().write();
+  const TempDir worldDir = TestWorld().write();
+  const fs::path& data = worldDir.path();
   Workspace work;
   work.replay(data, Intro + Gesture, work.dir() / "out");
-  fs::remove_all(data);
   const auto report = nlohmann::ordered_json::parse(readFile(work.dir() / "out" / "result.json"));
   std::vector<std::string> keys, worldKeys;
   for (const auto& item : report.items()) keys.push_back(item.key());
@@ -742,7 +734,8 @@ TEST(ReplayTool, ReportKeysComeInTheirFixedOrder) {
 }
 
 TEST(ReplayTool, AMalformedScriptOrCommandLineIsStatusTwoAndWritesNothing) {
-  const fs::path data = TestWorld().write();
+  const TempDir worldDir = TestWorld().write();
+  const fs::path& data = worldDir.path();
   Workspace work;
   const fs::path out = work.dir() / "out";
   const Replay bad = work.replay(data, "key\nwait 100\nmove 10\n", out);
@@ -761,7 +754,6 @@ TEST(ReplayTool, AMalformedScriptOrCommandLineIsStatusTwoAndWritesNothing) {
   // An output directory that cannot be made.
   testworld::writeText(work.dir() / "file", "");
   EXPECT_EQ(work.replay(data, Intro, work.dir() / "file" / "out").status, 2);
-  fs::remove_all(data);
 }
 
 // The film has a picture for every retrace at which the display changed, named by that retrace: the
@@ -770,13 +762,13 @@ TEST(ReplayTool, AMalformedScriptOrCommandLineIsStatusTwoAndWritesNothing) {
 // 44; the picture drawn between them under a black DAC shows nothing new), and the pointer moved onto
 // Options at 1250 ms (retrace 75), kept as the display goes.
 TEST(ReplayTool, TheFilmHasAPictureForEveryRetraceTheDisplayChanged) {
-  const fs::path data = TestWorld().write();
+  const TempDir worldDir = TestWorld().write();
+  const fs::path& data = worldDir.path();
   Workspace work;
   const fs::path out = work.dir() / "out";
   const std::string script = Intro + at(400, 300) + "wait 100\n" + click(180, 470) + "wait 950\n" + at(450, 450) +
                              "down left\nwait 100\n";
   ASSERT_EQ(work.replay(data, script, out, {"--frames"}).status, 0);
-  fs::remove_all(data);
 
   std::vector<int> expected{1, 2, 6, 12};
   for (int retrace = 13; retrace <= 44; ++retrace) expected.push_back(retrace);
@@ -793,7 +785,8 @@ TEST(ReplayTool, TheFilmHasAPictureForEveryRetraceTheDisplayChanged) {
 
 // A recorded script names its data set; on other data the replay says so on standard error and plays on.
 TEST(ReplayTool, AScriptRecordedOnOtherDataIsReplayedWithAWarning) {
-  const fs::path data = TestWorld().write();
+  const TempDir worldDir = TestWorld().write();
+  const fs::path& data = worldDir.path();
   Workspace work;
   std::string matching;
   for (const std::string& line : kit::scriptHeader("1", "today", kit::dataSetHash(data))) matching += line + "\n";
@@ -801,7 +794,6 @@ TEST(ReplayTool, AScriptRecordedOnOtherDataIsReplayedWithAWarning) {
   EXPECT_EQ(same.status, 0);
   EXPECT_EQ(same.errors, "");
   const Replay other = work.replay(data, "# data fnv1a64-0000000000000000\n" + Intro + Gesture, work.dir() / "other");
-  fs::remove_all(data);
   EXPECT_EQ(other.status, 0);
   EXPECT_NE(other.errors.find("was recorded on another data set (fnv1a64-0000000000000000, this one is fnv1a64-"),
             std::string::npos)
@@ -813,7 +805,8 @@ TEST(ReplayTool, TheSameScriptGivesTheSameBytes) {
   TestWorld world;
   world.fill(10, 30, 60, 30, 1, testworld::Wall);
   world.set(30, 28, 3, testworld::Roof);
-  const fs::path data = world.write();
+  const TempDir worldDir = world.write();
+  const fs::path& data = worldDir.path();
   Workspace work;
   const std::string script = Intro + walk4(494, 66) + click(60, 470) + Gesture;
   ASSERT_EQ(work.replay(data, script, work.dir() / "a", {"--frames"}).status, 0);
@@ -821,7 +814,6 @@ TEST(ReplayTool, TheSameScriptGivesTheSameBytes) {
   // A later run into the same directory replaces every file, stale frames included.
   ASSERT_EQ(work.replay(data, Intro + walk4(494, 66) + walk4(146, 414) + Gesture, work.dir() / "c", {"--frames"}).status, 0);
   ASSERT_EQ(work.replay(data, script, work.dir() / "c", {"--frames"}).status, 0);
-  fs::remove_all(data);
 
   std::vector<fs::path> files;
   for (const auto& entry : fs::recursive_directory_iterator(work.dir() / "a")) {

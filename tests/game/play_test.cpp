@@ -37,11 +37,8 @@ std::string clickAt(int x, int y) {
 
 class PlayTest : public ::testing::Test {
 protected:
-  void SetUp() override { dir = TestWorld().write(); }
-  void TearDown() override { fs::remove_all(dir); }
-
   Played run(const std::string& script, kit::HeadlessBackend::Options options = {}) {
-    return play(dir, script, options);
+    return play(data.path(), script, options);
   }
   static int fileReads(const std::string& name) {
     const auto& reads = kit::state().stats.fileReads;
@@ -62,7 +59,7 @@ protected:
     return false;
   }
 
-  fs::path dir;
+  TempDir data = TestWorld().write();
 };
 
 TEST_F(PlayTest, IntroductionThenTheFirstFrameThenTheExitGesture) {
@@ -128,11 +125,11 @@ TEST_F(PlayTest, AFailedCheckStopsAfterTwoKeysWithStatusOne) {
 
 TEST_F(PlayTest, AMissingPaletteOrFontIsCreatedEmptyAndTheRunGoesOn) {
   for (const char* name : {"newpal2.pal", "highseas.fon"}) {
-    fs::remove(dir / name);
+    fs::remove(data.path() / name);
     const Played played = run(std::string(PastIntroduction) + ExitGesture);
     EXPECT_EQ(played.result.status, 0) << name;
-    ASSERT_TRUE(fs::exists(dir / name)) << name;
-    EXPECT_EQ(fs::file_size(dir / name), 0u) << name;
+    ASSERT_TRUE(fs::exists(data.path() / name)) << name;
+    EXPECT_EQ(fs::file_size(data.path() / name), 0u) << name;
   }
 }
 
@@ -149,11 +146,11 @@ TEST_F(PlayTest, ARunTimeErrorRestoresTheModeAndNamesItsCause) {
       {"mouse4.mos", "0,0,256\r\n", nullptr},
   };
   for (const BrokenWorld& c : cases) {
-    SetUp();
+    data = TestWorld().write();
     if (c.contents) {
-      writeText(dir / c.file, c.contents);
+      writeText(data.path() / c.file, c.contents);
     } else {
-      fs::remove(dir / c.file);
+      fs::remove(data.path() / c.file);
     }
     const Played played = run(std::string(PastIntroduction) + "move 320 180\nwait 100\n" + ExitGesture);
     ASSERT_FALSE(played.scriptEnded) << c.file;
@@ -166,15 +163,13 @@ TEST_F(PlayTest, ARunTimeErrorRestoresTheModeAndNamesItsCause) {
     }
     EXPECT_EQ(kit::state().videoMode, kit::TextVideoMode);
     EXPECT_FALSE(kit::state().pointer.handlingOn);
-    TearDown();
   }
 }
 
 TEST_F(PlayTest, ABadCellUnderTheFirstViewEndsTheRunNamingIt) {
   TestWorld world;
   world.set(HeroStartColumn, HeroStartRow, 0, 250);
-  fs::remove_all(dir);
-  dir = world.write();
+  data = world.write();
   const Played played = run(std::string(PastIntroduction) + ExitGesture);
   EXPECT_EQ(played.result.status, 1);
   EXPECT_EQ(played.result.message, "quillmere: demo.map: cell (33, 31) of layer 0 holds 250, outside the tile numbers 0..249");

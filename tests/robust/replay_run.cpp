@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,17 +108,6 @@ ReplayRun runReplay(const fs::path& data, const fs::path& script, const fs::path
   run.errors = readFile(out / "stderr.txt");
   if (fs::exists(out / "result.json")) run.result = nlohmann::json::parse(readFile(out / "result.json"));
   return run;
-}
-
-TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "quillmere-robust-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
 }
 
 FileSum sumOf(const std::string& bytes) { return {bytes.size(), hashBytes(bytes)}; }

@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/temp_dir.h"
+
 namespace robust {
 
 // One finished replay: its exit status, its standard error, what it wrote, and its peak memory.
@@ -39,18 +41,7 @@ struct ToolLimits {
 };
 ToolRun runTool(const std::vector<std::string>& args, const std::filesystem::path& logs, ToolLimits limits = {});
 
-// A new, empty temporary directory; removed with everything in it when the value goes.
-class TempDir {
-public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
-private:
-  std::filesystem::path path_;
-};
+using testworld::TempDir;
 
 // Every regular file under a directory, by path relative to it, with its size and a hash of its bytes.
 struct FileSum {

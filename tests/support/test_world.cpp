@@ -1,11 +1,8 @@
 // Writes the test world's data directory, and runs whole games on it headless.
 #include "tests/support/test_world.h"
 
-#include <stdlib.h>
-
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 
 #include "kit/kit_state.h"
 #include "tools/make-data/formats.h"
@@ -87,10 +84,9 @@ void TestWorld::fill(int column1, int row1, int column2, int row2, int layer, st
   }
 }
 
-std::filesystem::path TestWorld::write() const {
-  std::string pattern = (std::filesystem::temp_directory_path() / "quillmere-world-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory");
-  const std::filesystem::path dir = pattern;
+TempDir TestWorld::write() const {
+  TempDir written;
+  const std::filesystem::path& dir = written.path();
   std::filesystem::create_directories(dir / "tiles");
   std::filesystem::create_directories(dir / "char");
 
@@ -122,7 +118,7 @@ std::filesystem::path TestWorld::write() const {
   }
   const std::vector<std::uint8_t> picture(kit::PageBytes, PictureColour);
   formats::writePcx(dir / "stat2.pcx", kit::ScreenWidth, kit::ScreenHeight, picture, colours);
-  return dir;
+  return written;
 }
 
 std::string readText(const std::filesystem::path& file) {

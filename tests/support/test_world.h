@@ -13,6 +13,7 @@
 
 #include "kit/headless/headless_backend.h"
 #include "shell/shell.h"
+#include "tests/support/temp_dir.h"
 
 using namespace quillmere;
 
@@ -55,8 +56,8 @@ struct TestWorld {
   void set(int column, int row, int layer, std::int16_t tile);
   void fill(int column1, int row1, int column2, int row2, int layer, std::int16_t tile);
 
-  // A new temporary directory holding every data file the game reads.
-  std::filesystem::path write() const;
+  // A new temporary directory holding every data file the game reads, removed when the value goes.
+  TempDir write() const;
 };
 
 // The map cell the hero stands on in the first view.

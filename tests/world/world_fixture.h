@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +16,7 @@
 #include "kit/quiet_backend.h"
 #include "kit/kit.h"
 #include "kit/kit_state.h"
+#include "tests/support/temp_dir.h"
 #include "world/session.h"
 #include "world/world_state.h"
 
@@ -24,17 +24,9 @@ using namespace quillmere;
 
 class WorldFiles : public ::testing::Test {
 protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillmere-world-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    session_ = std::make_unique<Session>(backend_, root_);
-  }
+  void SetUp() override { session_ = std::make_unique<Session>(backend_, root_.path()); }
 
-  void TearDown() override {
-    session_.reset();
-    std::filesystem::remove_all(root_);
-  }
+  void TearDown() override { session_.reset(); }
 
   // A data file under the name the game uses ("tiles\7.spr"), its directories created.
   void write(std::string_view name, std::string_view bytes) {
@@ -51,9 +43,9 @@ protected:
   int timesRead(const std::string& name) { return kit::state().stats.fileReads[name]; }
 
 private:
+  testworld::TempDir root_;
   kit::QuietBackend backend_;
   std::unique_ptr<Session> session_;
-  std::filesystem::path root_;
 };
 
 // values joined by separator, each followed by it but the last.
