@@ -105,7 +105,7 @@ const withAsyncify = fastest(rounds.asyncify);
 const plain = fastest(rounds.plain);
 const sent = folderGzip(args.page);
 const game = (dir, name) => gzipBytes(join(args.tree, dir, `${name}.wasm`)) + gzipBytes(join(args.tree, dir, `${name}.js`));
-const asyncifyBytes = game('kit/web', 'quillmere');
+const asyncifyBytes = game('app', 'quillmere');
 const plainBytes = game('bench/web', 'quillmere-page-plain');
 const times = await firstFrames(args);
 
