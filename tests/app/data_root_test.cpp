@@ -1,7 +1,6 @@
 // The data folder search: which folder each combination of command line, environment, working directory
 // and executable's place gives, and the message when none holds the data.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "app/data_root.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -19,11 +19,10 @@ using quillmere::DataRootSearch;
 
 class DataRoot : public ::testing::Test {
 protected:
-  fs::path top;
+  const testworld::TempDir scratch;
+  const fs::path& top = scratch.path();
 
   void SetUp() override {
-    top = fs::temp_directory_path() / ("quillmere-data-root-" + std::to_string(::getpid()));
-    fs::remove_all(top);
     // Folders by name; a '+' after the name gives it a demo.lis.
     for (const char* folder : {"option+", "empty", "env+", "cwd+", "bare", "prefix/bin", "build+", "markerdir"}) {
       std::string name = folder;
@@ -40,7 +39,6 @@ protected:
     fs::create_directories(top / "build" / quillmere::BuildDataFromExecutable);
     std::ofstream(top / "build" / quillmere::BuildDataFromExecutable / quillmere::DataMarkerFile) << "1\n";
   }
-  void TearDown() override { fs::remove_all(top); }
 
   std::optional<fs::path> named(const char* name) const {
     if (!name) return std::nullopt;

@@ -1,7 +1,6 @@
 // The recording's file: made new, or replaced only when asked; never through a link; every line on disk
 // as soon as it is written.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "app/record_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -23,13 +23,8 @@ std::string contents(const fs::path& file) {
 
 class Recording : public ::testing::Test {
 protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("quillmere-record-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir;
+  const testworld::TempDir scratch;
+  const fs::path& dir = scratch.path();
 };
 
 TEST_F(Recording, EachLineIsInTheFileAsSoonAsItIsWritten) {

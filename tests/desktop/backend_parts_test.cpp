@@ -20,6 +20,7 @@
 
 #include "kit/sdl/screenshot.h"
 #include "kit/sdl/terminal.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -146,14 +147,8 @@ TEST(TerminalPipe, NeverWaitsWhenInputIsNotATerminal) {
 
 class ScratchFolder : public ::testing::Test {
 protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("quillmere-desktop-" + std::to_string(getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-  fs::path folder_;
+  const testworld::TempDir scratch_;
+  const fs::path& folder_ = scratch_.path();
 };
 
 using Pictures = ScratchFolder;

@@ -1,10 +1,9 @@
 // PCX pictures: decoding, runs across line ends, padded lines, clipping, and files that draw nothing.
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
 #include "tests/kit/kit_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace kit_test {
 namespace {
@@ -64,19 +63,13 @@ std::vector<std::uint8_t> encode(const Picture& p) {
 
 class PcxTest : public KitTest {
 protected:
-  fs::path root = fs::temp_directory_path() /
-                  ("quillmere-kit-pcx-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  const testworld::TempDir scratch;
+  const fs::path& root = scratch.path();
 
   void SetUp() override {
     KitTest::SetUp();
-    fs::create_directories(root);
     kit::setDataRoot(root);
     fillPage(0, 3);
-  }
-  void TearDown() override {
-    fs::remove_all(root);
-    KitTest::TearDown();
   }
   void write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(root / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());

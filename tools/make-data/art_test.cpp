@@ -6,6 +6,7 @@
 #include <functional>
 #include <set>
 
+#include "tests/support/temp_dir.h"
 #include "tools/make-data/world_art.h"
 
 using namespace quillmere;
@@ -186,13 +187,6 @@ void writeLayout(const fs::path& dir, const std::vector<std::string>& patch) {
 
 class BadSources : public ::testing::Test {
 protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("quillmere_art_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::string mapError(const std::vector<std::string>& patch) {
     writeLayout(dir_, patch);
@@ -210,7 +204,8 @@ protected:
     return "no error";
   }
 
-  fs::path dir_;
+  const testworld::TempDir scratch_;
+  const fs::path& dir_ = scratch_.path();
 };
 
 TEST_F(BadSources, MapLayoutsThatCannotBeBuilt) {
