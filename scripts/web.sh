@@ -14,7 +14,9 @@ build_tree() {
   local tree=$1 native=$2; shift 2
   command -v emcmake >/dev/null || { echo "web: emscripten is not installed (scripts/setup.sh web)" >&2; exit 1; }
   # Debian's emscripten runs its JavaScript tools with node, which finds acorn only through NODE_PATH.
-  NODE_PATH=$(dpkg -L node-acorn | grep -m1 '/acorn$' | xargs dirname)
+  # (awk reads the whole listing: a reader that stops early would end dpkg by SIGPIPE and, under pipefail,
+  # this script with it.)
+  NODE_PATH=$(dirname "$(dpkg -L node-acorn | awk '/\/acorn$/ && !found { print; found = 1 }')")
   export NODE_PATH
   if [ ! -f "$tree/build.ninja" ]; then
     emcmake cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release \

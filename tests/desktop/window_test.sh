@@ -124,7 +124,7 @@ game_pid=$!
 
 find_window() {
   game_alive || fail "the game ended before its window opened"
-  window=$(xdotool search --onlyvisible --name '^Quillmere$' 2>/dev/null | head -n1) && [ -n "$window" ]
+  window=$(xdotool search --onlyvisible --name '^Quillmere$' 2>/dev/null | sed -n 1p) && [ -n "$window" ]
 }
 within 20 find_window || fail "no game window appeared"
 

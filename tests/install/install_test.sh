@@ -97,7 +97,7 @@ export DISPLAY=":$(head -n1 "$work/display")"
 game_alive() { kill -0 "$game_pid" 2>/dev/null; }
 find_window() {
   game_alive || fail "the installed game ended before its window opened"
-  [ -n "$(xdotool search --onlyvisible --name '^Quillmere$' 2>/dev/null | head -n1)" ]
+  [ -n "$(xdotool search --onlyvisible --name '^Quillmere$' 2>/dev/null | sed -n 1p)" ]
 }
 walk_label_lit() {
   import -window root "$work/shot.png" &&
@@ -118,5 +118,5 @@ status=0
 wait "$game_pid" || status=$?
 game_pid=''
 [ "$status" -eq 0 ] || fail "the installed game exited $status"
-find "$work/elsewhere" -mindepth 1 -newer "$work/display" | grep -q . && fail "the game wrote into the folder it was started from"
+[ -z "$(find "$work/elsewhere" -mindepth 1 -newer "$work/display")" ] || fail "the game wrote into the folder it was started from"
 echo "PASSED: the moved installation, started elsewhere without --data, reached its first frame"
