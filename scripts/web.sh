@@ -4,7 +4,9 @@
 # Usage: scripts/web.sh build [NATIVE-BUILD-DIR]   (default build/release)
 #        scripts/web.sh bench [NATIVE-BUILD-DIR]   (the browser benchmarks, beside the native rows)
 #        scripts/web.sh serve [PORT]               (default 8640; 0 picks a free port)
-set -euo pipefail
+set -Eeuo pipefail
+# A step that fails says which, rather than ending the build without a word.
+trap 'echo "web: line $LINENO failed (status $?): $BASH_COMMAND" >&2' ERR
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 web_out=$root/build/web
@@ -31,7 +33,8 @@ build_tree() {
 
 case "${1:-build}" in
   build)
-    build_tree "$root/build/wasm" "$(cd "${2:-$root/build/release}" && pwd)" -DQUILLMERE_WEB_OUT="$web_out"
+    native=$(cd "${2:-$root/build/release}" && pwd)
+    build_tree "$root/build/wasm" "$native" -DQUILLMERE_WEB_OUT="$web_out"
     ;;
   bench)
     # The page as make web builds it, and the benchmarks in a tree of their own.
