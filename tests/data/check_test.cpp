@@ -127,9 +127,7 @@ const std::vector<Fixture>& fixtures() {
 }
 
 TempDir writeFixture(const Fixture& fixture) {
-  TestWorld world;
-  if (fixture.world) fixture.world(world);
-  TempDir dir = world.write();
+  TempDir dir = writeWorld(fixture.world);
   if (fixture.files) fixture.files(dir.path());
   return dir;
 }

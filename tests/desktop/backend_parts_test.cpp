@@ -48,6 +48,15 @@ protected:
     EXPECT_EQ(now.c_cc[VMIN], before_.c_cc[VMIN]);
     EXPECT_EQ(now.c_cc[VTIME], before_.c_cc[VTIME]);
   }
+  // A child process waiting for a key on the slave side; -1 when it could not be started.
+  pid_t forkKeyWait() {
+    const pid_t child = fork();
+    if (child == 0) {
+      kit::terminal::readKey(slave_);
+      _exit(0);
+    }
+    return child;
+  }
   // Blocks until the slave side has left canonical mode (a key wait has begun) or the child is gone.
   bool waitForRawMode(pid_t child) {
     for (int tries = 0; tries < 5000; ++tries) {
@@ -88,12 +97,8 @@ TEST_F(Terminal, LoneEscapeIsAKeyAndFlushDropsTypedKeys) {
 }
 
 TEST_F(Terminal, SignalDuringKeyWaitRestoresTheTerminalThenEnds) {
-  const pid_t child = fork();
+  const pid_t child = forkKeyWait();
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    kit::terminal::readKey(slave_);
-    _exit(0);
-  }
   ASSERT_TRUE(waitForRawMode(child));
   kill(child, SIGTERM);
   int status = 0;
@@ -105,12 +110,8 @@ TEST_F(Terminal, SignalDuringKeyWaitRestoresTheTerminalThenEnds) {
 
 // Ctrl+Z at a key wait, the shell's own modes back meanwhile, then fg: the wait goes on in raw mode.
 TEST_F(Terminal, AWaitResumedAfterAStopTakesRawModeUpAgain) {
-  const pid_t child = fork();
+  const pid_t child = forkKeyWait();
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    kit::terminal::readKey(slave_);
-    _exit(0);
-  }
   ASSERT_TRUE(waitForRawMode(child));
   kill(child, SIGSTOP);
   int status = 0;

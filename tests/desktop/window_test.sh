@@ -83,6 +83,12 @@ differ() {
   compare -metric AE "$a" "$b" null: 2>&1 || true
 }
 walk_label_lit() { shot "$1" && [ "$(white_in "$1" 5 465 32 14)" -gt 0 ]; }
+# The stat screen once its fade-in is done: its last text, white, over a picture unlike the shot
+# "walked". The world back from it: the menu bar and the offsets text as "walked" shows them.
+stat_shown() {
+  shot stat && [ "$(white_in stat 450 280 160 16)" -gt 0 ] && [ "$(differ walked stat)" -gt 15000 ]
+}
+world_back() { walk_label_lit back && [ "$(differ walked back 0 0 120 14)" -eq 0 ]; }
 # Running, not merely waiting to be reaped.
 game_alive() {
   local state
@@ -182,10 +188,6 @@ if [ "$mode" = record ]; then
   click 1
   settle
   shot walked
-  stat_shown() {
-    shot stat && [ "$(white_in stat 450 280 160 16)" -gt 0 ] && [ "$(differ walked stat)" -gt 15000 ]
-  }
-  world_back() { walk_label_lit back && [ "$(differ walked back 0 0 120 14)" -eq 0 ]; }
   move_by 160 0
   click 1
   within 10 stat_shown || fail "the stat screen did not open"
@@ -269,12 +271,7 @@ done
 settle 0.5
 shot walked
 
-# The Stat label opens the stat screen: its last text, white, appears once the fade-in is done. Its
-# return area brings the world back: the menu bar and the offsets text as walking left them.
-stat_shown() {
-  shot stat && [ "$(white_in stat 450 280 160 16)" -gt 0 ] && [ "$(differ walked stat)" -gt 15000 ]
-}
-world_back() { walk_label_lit back && [ "$(differ walked back 0 0 120 14)" -eq 0 ]; }
+# The Stat label opens the stat screen; its return area brings the world back.
 pin_to_corner
 move_by 180 470
 click 1

@@ -91,9 +91,7 @@ class RoundTrip : public ::testing::TestWithParam<Session> {};
 
 TEST_P(RoundTrip, TheRecordingReplaysToTheSameResult) {
   const Session& s = GetParam();
-  TestWorld world;
-  if (s.build) s.build(world);
-  const TempDir worldDir = world.write();
+  const TempDir worldDir = testworld::writeWorld(s.build);
   const fs::path& data = worldDir.path();
   if (s.removed) fs::remove(data / s.removed);
   const Recorded recorded = record(data, s.script, s.options);

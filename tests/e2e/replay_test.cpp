@@ -650,9 +650,7 @@ protected:
 
 TEST_P(ScenarioTest, PlaysAsTheRulesSay) {
   const Scenario& s = GetParam();
-  TestWorld world;
-  if (s.build) s.build(world);
-  const TempDir worldDir = world.write();
+  const TempDir worldDir = testworld::writeWorld(s.build);
   const fs::path& data = worldDir.path();
   if (s.damage) s.damage(data);
   Workspace work;

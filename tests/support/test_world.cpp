@@ -84,6 +84,12 @@ void TestWorld::fill(int column1, int row1, int column2, int row2, int layer, st
   }
 }
 
+TempDir writeWorld(const std::function<void(TestWorld&)>& build) {
+  TestWorld world;
+  if (build) build(world);
+  return world.write();
+}
+
 TempDir TestWorld::write() const {
   TempDir written;
   const std::filesystem::path& dir = written.path();

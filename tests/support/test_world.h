@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +60,9 @@ struct TestWorld {
   // A new temporary directory holding every data file the game reads, removed when the value goes.
   TempDir write() const;
 };
+
+// The test world with build's changes to it (when there are any), written as by TestWorld::write.
+TempDir writeWorld(const std::function<void(TestWorld&)>& build);
 
 // The map cell the hero stands on in the first view.
 inline constexpr int HeroStartColumn = 33;
