@@ -89,8 +89,7 @@ public:
   Recording& operator=(const Recording&) = delete;
 
   void ended(const quillmere::RunResult& result) {
-    recorder_.comment(std::string("the session ended: ") + quillmere::endName(result.end) + ", status " +
-                      std::to_string(result.status));
+    recorder_.ended(quillmere::endName(result.end), result.status);
   }
 
 private:

@@ -59,8 +59,7 @@ int main() {
     kit::setRecorder(&runRecorder);
     quillmere::Session session(backend, DataRoot);
     const quillmere::RunResult result = quillmere::runGame(session);
-    runRecorder.comment(std::string("the session ended: ") + quillmere::endName(result.end) + ", status " +
-                        std::to_string(result.status));
+    runRecorder.ended(quillmere::endName(result.end), result.status);
     kit::setRecorder(nullptr);
     pageRunEnded(quillmere::endName(result.end), result.status, result.message.c_str());
     pageWaitForPlayAgain();

@@ -57,6 +57,10 @@ std::optional<std::string> headerDataHash(std::string_view script) {
 
 void Recorder::comment(std::string_view text) { line("# " + std::string(text)); }
 
+void Recorder::ended(std::string_view end, int status) {
+  comment("the session ended: " + std::string(end) + ", status " + std::to_string(status));
+}
+
 // The replay's retrace that a live moment corresponds to.
 std::int64_t Recorder::periodOf(std::int64_t liveTicks) const {
   return std::max(liveTicks / TicksPerRetrace - missed_, now_ / TicksPerRetrace);

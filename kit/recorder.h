@@ -25,6 +25,8 @@ public:
 
   // A comment line ("# " and the text).
   void comment(std::string_view text);
+  // The comment a script ends with: how the session ended (the run's end name) and its exit status.
+  void ended(std::string_view end, int status);
 
   // What the kit tells it, with the backend's clock (Backend::clockTicks) after each operation.
   void retraceWaited(std::int64_t clockTicks);
