@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "world/sprite_catalogue.h"
+
 namespace quillmere {
 
-// The file that makes a folder a data folder.
-inline constexpr const char* DataMarkerFile = "demo.lis";
+// The file that makes a folder a data folder: the tile list.
+inline constexpr const char* DataMarkerFile = TileListFileName;
 // Where the install rules put the data, relative to where they put the executable, so that a moved
 // installation still finds it; and the build's data folder beside the executable in the build tree.
 inline constexpr const char* InstalledDataFromExecutable = QUILLMERE_INSTALLED_DATA;

@@ -31,6 +31,8 @@ public:
   std::int64_t ticks() const;
   // When period n starts, in nanoseconds since the start, rounded up so the moment belongs to it.
   static std::int64_t startOf(std::int64_t retrace);
+  // When the period after the present one starts, in nanoseconds since the start.
+  std::int64_t nextStart() const { return startOf(current() + 1); }
 
 private:
   TimeSource now_;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -56,9 +57,11 @@ private:
   throw RunError(std::string(name) + ": cannot be opened: " + cause);
 }
 
+std::string cannotCreate(int error) { return "missing and cannot be created (" + causeOf(error) + ")"; }
+
 FileRead readDataPath(std::string_view name) {
   countRead(name);
-  return readRegularFile(hostPath(name), DataFileLimit);
+  return probeDataFile(name);
 }
 
 }  // namespace
@@ -118,7 +121,7 @@ std::string createProblem(std::string_view name) {
   const auto path = hostPath(name);
   const auto folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
   if (::access(folder.c_str(), W_OK | X_OK) == 0) return "";
-  return "missing and cannot be created (" + causeOf(errno) + ")";
+  return cannotCreate(errno);
 }
 
 std::vector<std::uint8_t> readOrCreateDataFile(std::string_view name) {
@@ -140,7 +143,7 @@ std::vector<std::uint8_t> readOrCreateDataFile(std::string_view name) {
     if (!created.empty()) state().stats.createdFiles.push_back(target.filename().string());
     return {};
   }
-  if (errno != EEXIST) cannotOpen(name, "missing and cannot be created (" + causeOf(errno) + ")");
+  if (errno != EEXIST) cannotOpen(name, cannotCreate(errno));
   // Made meanwhile, or by an earlier run in the folder for created files: an existing file is only read.
   file = readRegularFile(target, DataFileLimit);
   if (!file.bytes) cannotOpen(name, file.problem);

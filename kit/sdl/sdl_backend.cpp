@@ -191,11 +191,11 @@ void SdlBackend::pumpInput() {
 
 void SdlBackend::waitRetrace() {
   presentIfDue();
-  waitUntil(nextRetraceStart(), false);
+  waitUntil(retrace_.nextStart(), false);
 }
 
 void SdlBackend::idle() {
-  const bool gotInput = takePendingEvents() || waitUntil(nextRetraceStart(), true);
+  const bool gotInput = takePendingEvents() || waitUntil(retrace_.nextStart(), true);
   throwIfQuit();
   if (!gotInput) presentIfDue();
 }
@@ -224,7 +224,7 @@ bool SdlBackend::keyAvailable() {
 // The text screen's key wait: the cursor blinks and the window is presented while it waits.
 void SdlBackend::readKey() {
   if (!textShown_) return terminal::readKey(STDIN_FILENO);
-  while (!keyAvailable()) waitUntil(nextRetraceStart(), true);
+  while (!keyAvailable()) waitUntil(retrace_.nextStart(), true);
   --keysTyped_;
 }
 

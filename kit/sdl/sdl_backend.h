@@ -71,8 +71,6 @@ private:
   void takeMouse();
   void releaseMouse();
 
-  std::int64_t nextRetraceStart() const { return RetraceClock::startOf(retrace_.current() + 1); }
-
   // Output: at most one present a retrace, so a dirty display reaches the screen within one.
   void presentIfDue();
   void present();

@@ -108,7 +108,7 @@ std::int64_t WebBackend::pageNanos() {
 }
 
 void WebBackend::sleepToNextRetrace(bool wakeOnInput) {
-  const std::int64_t left = RetraceClock::startOf(retrace_.current() + 1) - retrace_.elapsed();
+  const std::int64_t left = retrace_.nextStart() - retrace_.elapsed();
   pageSleep(static_cast<double>(std::max<std::int64_t>(left, 0)) / NanosPerMs, wakeOnInput ? 1 : 0);
 }
 
