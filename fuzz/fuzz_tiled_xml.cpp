@@ -1,22 +1,8 @@
 // Fuzz harness: arbitrary bytes as a Tiled map and as a tileset in the XML forms (.tmx, .tsx), through the
-// importer. A refusal (a ToolError) is how bad input ends; anything else escapes and is a finding.
-#include "fuzz_support.h"
-#include "kit/kit.h"
-#include "tools/data/import.h"
-#include "tools/data/tool_error.h"
-
-using namespace quillmere;
+// importer.
+#include "fuzz_tiled.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::beginInput();
-  for (const char* name : {"fuzzed.tmx", "fuzzed.tsx"}) fuzz::writeDataFile(name, {data, size});
-  try {
-    importMap(kit::hostPath("fuzzed.tmx"));
-  } catch (const ToolError&) {
-  }
-  try {
-    importTileset(kit::hostPath("fuzzed.tsx"));
-  } catch (const ToolError&) {
-  }
+  fuzz::importTiled({data, size}, "fuzzed.tmx", "fuzzed.tsx");
   return 0;
 }

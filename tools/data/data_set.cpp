@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 #include "tools/data/exchange.h"
 #include "tools/data/reach.h"
@@ -71,19 +72,18 @@ std::optional<TextValues> readTextValues(const std::string& file, std::size_t co
 // The palette and the font: a missing file is created empty by the game and reads as zeros.
 std::optional<std::vector<std::uint8_t>> readBinaryStart(const char* file, std::size_t size, const char* missing,
                                                          Report& report) {
-  const kit::FileRead read = kit::probeDataFile(file);
+  kit::FileRead read = kit::probeDataFile(file);
   if (!read.bytes) {
-    const std::string cannotCreate = read.missing ? kit::createProblem(file) : "";
-    if (!read.missing) {
-      report.error(file, "cannot be opened: " + read.problem);
-    } else if (!cannotCreate.empty()) {
-      report.error(file, "cannot be opened: " + cannotCreate);
-    } else {
+    // A missing file is only a warning while the game could create it.
+    const std::string problem = read.missing ? kit::createProblem(file) : read.problem;
+    if (read.missing && problem.empty()) {
       report.warning(file, std::string("missing: the game creates it empty, so ") + missing);
+    } else {
+      report.error(file, "cannot be opened: " + problem);
     }
     return std::nullopt;
   }
-  auto bytes = read.bytes;
+  auto bytes = std::move(read.bytes);
   if (bytes->size() < size) {
     report.warning(file, std::to_string(bytes->size()) + " bytes, not " + std::to_string(size) +
                              ": the game reads zeros for the rest");

@@ -6,11 +6,11 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "tools/data/tool_error.h"
+#include "tools/make-data/atomic_write.h"
 #include "tools/make-data/formats.h"
 
 namespace quillmere {
@@ -132,15 +132,9 @@ void writeIndexedPng(const std::filesystem::path& path, const IndexedImage& imag
     notes.push_back(note);
   }
   // Encoded in memory, then written aside and renamed into place like every file the tools write.
-  char* encoded = nullptr;
-  std::size_t size = 0;
-  std::FILE* stream = open_memstream(&encoded, &size);
-  if (stream == nullptr) throw ToolError(path.string() + ": cannot be written: out of memory");
-  const bool written = writeRows(stream, image, rows.data(), colours.data(), notes.data(), int(notes.size()));
-  const bool closed = std::fclose(stream) == 0;
-  const std::unique_ptr<char, decltype(&std::free)> owned(encoded, std::free);
-  if (!written || !closed) throw ToolError(path.string() + ": cannot be written");
-  formats::writeFile(path, std::span(reinterpret_cast<const std::uint8_t*>(encoded), size));
+  formats::writeEncoded(path, [&](std::FILE* stream) {
+    return writeRows(stream, image, rows.data(), colours.data(), notes.data(), int(notes.size()));
+  });
 }
 
 IndexedImage readIndexedPng(const std::filesystem::path& path) {

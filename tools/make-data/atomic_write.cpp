@@ -6,9 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
-
 
 namespace quillmere::formats {
 
@@ -90,6 +91,18 @@ void writeFile(const fs::path& file, std::span<const std::uint8_t> bytes, Flush 
 
 void writeFile(const fs::path& file, const std::string& text) {
   writeFile(file, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+void writeEncoded(const fs::path& file, const std::function<bool(std::FILE*)>& encode, Flush flush) {
+  char* encoded = nullptr;
+  std::size_t size = 0;
+  std::FILE* stream = open_memstream(&encoded, &size);
+  if (stream == nullptr) throw std::runtime_error(file.string() + ": cannot be written: out of memory");
+  const bool written = encode(stream);
+  const bool closed = std::fclose(stream) == 0;
+  const std::unique_ptr<char, decltype(&std::free)> owned(encoded, std::free);
+  if (!written || !closed) throw std::runtime_error(file.string() + ": cannot be written");
+  writeFile(file, std::span(reinterpret_cast<const std::uint8_t*>(encoded), size), flush);
 }
 
 }  // namespace quillmere::formats

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,6 +21,11 @@ enum class Flush { ToDisk, Skip };
 // "<file>: cannot be written: <cause>".
 void writeFile(const std::filesystem::path& file, std::span<const std::uint8_t> bytes, Flush flush = Flush::ToDisk);
 void writeFile(const std::filesystem::path& file, const std::string& text);
+
+// What encode writes to a stream (it returns false when it fails), gathered in memory and then written as
+// writeFile does, so an encoder that stops part way leaves no half file. Failure throws as writeFile does.
+void writeEncoded(const std::filesystem::path& file, const std::function<bool(std::FILE*)>& encode,
+                  Flush flush = Flush::ToDisk);
 
 // Files that land together. add() writes each one aside at once; commit() renames them all into place.
 // A batch that is never committed removes what it wrote aside and leaves every target as it was.

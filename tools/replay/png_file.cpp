@@ -5,12 +5,9 @@
 #include <png.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
-#include <span>
 #include <vector>
 
-#include "tools/make-data/formats.h"
+#include "tools/make-data/atomic_write.h"
 
 namespace quillmere {
 
@@ -50,17 +47,8 @@ void writePng(const std::filesystem::path& path, const kit::DisplayImage& image,
   std::vector<png_bytep> rows(kit::ScreenHeight);
   for (int y = 0; y < kit::ScreenHeight; ++y) rows[y] = rgb.data() + std::size_t(y) * kit::ScreenWidth * 3;
 
-  // Encoded in memory, then written aside and renamed into place, so a failed write leaves no half picture.
-  char* encoded = nullptr;
-  std::size_t size = 0;
-  std::FILE* stream = open_memstream(&encoded, &size);
-  if (stream == nullptr) throw OutputError(path.string() + ": cannot be written: out of memory");
-  const bool written = writeRows(stream, rows.data());
-  const bool closed = std::fclose(stream) == 0;
-  const std::unique_ptr<char, decltype(&std::free)> owned(encoded, std::free);
-  if (!written || !closed) throw OutputError(path.string() + ": cannot be written");
   try {
-    formats::writeFile(path, std::span(reinterpret_cast<const std::uint8_t*>(encoded), size), flush);
+    formats::writeEncoded(path, [&](std::FILE* stream) { return writeRows(stream, rows.data()); }, flush);
   } catch (const std::runtime_error& error) {
     throw OutputError(error.what());
   }
