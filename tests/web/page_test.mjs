@@ -158,6 +158,8 @@ const cases = {
     }
     // Play again: the new run waits at its introduction, whatever keys the last run saw, until a key.
     await page.locator('#play-again').click();
+    // A busy machine may take a while to print it; once printed, it must stay until a key.
+    await until(page, 'the second run\'s introduction', async () => litInTextRow(await canvasPixels(page), 18) > 0);
     await page.waitForTimeout(500);
     const intro = await canvasPixels(page);
     if (!litInTextRow(intro, 18) || (await world(page)).walkSelected !== 0) {
