@@ -80,35 +80,49 @@ TEST(DataMaker, WithoutItsTwoDirectoriesItShowsItsUsage) {
   EXPECT_NE(run.errors.find("usage: quillmere-make-data ASSETS_DIR OUT_DIR"), std::string::npos);
 }
 
-TEST(DataMaker, ABrokenSourceIsNamedByFileAndLineAndTheDataDirectoryIsKept) {
+TEST(DataMaker, ABrokenSourceOrAFolderInTheWayIsNamedAndTheDataDirectoryIsKept) {
+  // A source edited from `from` to `to`, or (no file) a folder standing where a file is to land.
   struct Break {
-    std::string file, from, to, named;
+    std::string file, from, to, named, inTheWay;
   };
   const Break breaks[] = {
       {"palette.txt", " 57 gold           60 48 12", " 57 gold           60 48 64",
-       "palette.txt:76: value 64"},
-      {"palette.txt", " 20 grass", " 20 grasss", "palette.txt:"},
-      {"fonts/storybook.txt", "glyph 65 A\n........", "glyph 65 A\n.........", "storybook.txt:"},
-      {"status/page.txt", "panel 428 8 631 108", "panel 428 8 631", "page.txt:"},
-      {"status/page.txt", "rect wood.1 0 0 639 479", "rect teak.1 0 0 639 479", "no colour named teak"},
+       "palette.txt:76: value 64", ""},
+      {"palette.txt", " 20 grass", " 20 grasss", "palette.txt:", ""},
+      {"fonts/storybook.txt", "glyph 65 A\n........", "glyph 65 A\n.........", "storybook.txt:", ""},
+      {"status/page.txt", "panel 428 8 631 108", "panel 428 8 631", "page.txt:", ""},
+      {"status/page.txt", "rect wood.1 0 0 639 479", "rect teak.1 0 0 639 479", "no colour named teak", ""},
+      // One of the last files made: every file before it is ready by then, and none may land.
+      {"", "", "", "stat2.pcx: cannot be written: Is a directory", "stat2.pcx"},
   };
   for (const Break& broken : breaks) {
-    SCOPED_TRACE(broken.file + ": " + broken.to);
+    SCOPED_TRACE(broken.file + ": " + broken.to + broken.inTheWay);
     const TempDir assets, out;
     fs::copy(AssetsDir, assets.path(), fs::copy_options::recursive);
-    const auto source = bytesOf(assets.path() / broken.file);
-    std::string text(source.begin(), source.end());
-    const auto at = text.find(broken.from);
-    ASSERT_NE(at, std::string::npos);
-    std::ofstream(assets.path() / broken.file, std::ios::binary | std::ios::trunc)
-        << text.replace(at, broken.from.size(), broken.to);
+    if (!broken.file.empty()) {
+      const auto source = bytesOf(assets.path() / broken.file);
+      std::string text(source.begin(), source.end());
+      const auto at = text.find(broken.from);
+      ASSERT_NE(at, std::string::npos);
+      std::ofstream(assets.path() / broken.file, std::ios::binary | std::ios::trunc)
+          << text.replace(at, broken.from.size(), broken.to);
+    }
     std::ofstream(out.path() / "newpal2.pal") << "an earlier palette";
+    if (!broken.inTheWay.empty()) {
+      fs::create_directory(out.path() / broken.inTheWay);
+      std::ofstream(out.path() / broken.inTheWay / "mine.txt") << "kept";
+    }
+    const auto before = treeOf(out.path());
 
     const MakerRun run = makeData(assets.path(), out.path());
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.errors.find(broken.named), std::string::npos) << run.errors;
-    EXPECT_EQ(treeOf(out.path()).size(), 1u);
-    EXPECT_EQ(bytesOf(out.path() / "newpal2.pal").size(), std::string("an earlier palette").size());
+    const auto after = treeOf(out.path());
+    std::string changed;
+    for (const auto& [name, bytes] : after) {
+      if (!before.count(name) || before.at(name) != bytes) changed += " " + name;
+    }
+    EXPECT_TRUE(after == before) << "files landed or changed:" << changed;
   }
 }
 

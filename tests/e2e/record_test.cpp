@@ -188,9 +188,13 @@ TEST(Recording, TheDataSetHashFollowsEveryVisibleFileByPathAndBytes) {
   testworld::writeText(data / ".cache" / "x", "1");
   EXPECT_EQ(kit::dataSetHash(data), first);
   const std::string map = testworld::readText(data / "demo.map");
+  testworld::editLastDigit(data / "demo.map");
+  const std::string sameSize = kit::dataSetHash(data);
+  EXPECT_NE(sameSize, first) << "one digit changed, the length kept";
   testworld::writeText(data / "demo.map", map + " ");
   const std::string edited = kit::dataSetHash(data);
   EXPECT_NE(edited, first);
+  EXPECT_NE(edited, sameSize);
   fs::rename(data / "demo.map", data / "demo.ma");
   EXPECT_NE(kit::dataSetHash(data), edited);
 }

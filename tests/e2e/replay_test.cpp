@@ -797,6 +797,11 @@ TEST(ReplayTool, AScriptRecordedOnOtherDataIsReplayedWithAWarning) {
             std::string::npos)
       << other.errors;
   EXPECT_EQ(readFile(work.dir() / "other" / "result.json"), readFile(work.dir() / "same" / "result.json"));
+  // The same files with one digit of the map changed and its length kept are other data too.
+  testworld::editLastDigit(data / "demo.map");
+  const Replay edited = work.replay(data, matching + Intro + Gesture, work.dir() / "edited");
+  EXPECT_EQ(edited.status, 0);
+  EXPECT_NE(edited.errors.find("was recorded on another data set"), std::string::npos) << edited.errors;
 }
 
 TEST(ReplayTool, TheSameScriptGivesTheSameBytes) {

@@ -30,6 +30,9 @@ TEST(RetraceClock, PeriodsAreSixtiethsOfASecondFromTheFirstReading) {
     now = start + c.elapsed;
     EXPECT_EQ(clock.elapsed(), c.elapsed);
     EXPECT_EQ(clock.current(), c.retrace) << c.elapsed << " ns";
+    // Inside period n the next start is that of n + 1, which lies ahead: a retrace wait always waits.
+    EXPECT_EQ(clock.nextStart(), kit::RetraceClock::startOf(c.retrace + 1)) << c.elapsed << " ns";
+    EXPECT_GT(clock.nextStart(), c.elapsed) << c.elapsed << " ns";
   }
   // A period's start is rounded up, so it is the first moment the clock counts in it.
   const std::array<std::int64_t, 5> retraces{0, 1, 2, 3, 216'000};
@@ -37,6 +40,9 @@ TEST(RetraceClock, PeriodsAreSixtiethsOfASecondFromTheFirstReading) {
     const std::int64_t at = kit::RetraceClock::startOf(n);
     now = start + at;
     EXPECT_EQ(clock.current(), n) << "start of " << n;
+    // Exactly at a period's start, the wait is for the whole period, not none.
+    EXPECT_EQ(clock.nextStart(), kit::RetraceClock::startOf(n + 1)) << "start of " << n;
+    EXPECT_GT(clock.nextStart(), at) << "start of " << n;
     if (n == 0) continue;
     now = start + at - 1;
     EXPECT_EQ(clock.current(), n - 1) << "just before " << n;

@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "kit/kit_state.h"
 #include "tools/make-data/formats.h"
@@ -136,6 +137,14 @@ std::string readText(const std::filesystem::path& file) {
 
 void writeText(const std::filesystem::path& file, std::string_view text) {
   formats::writeFile(file, std::string(text));
+}
+
+void editLastDigit(const std::filesystem::path& file) {
+  std::string text = readText(file);
+  const std::size_t at = text.find_last_of("0123456789");
+  if (at == std::string::npos) throw std::runtime_error(file.string() + ": no digit to edit");
+  text[at] = text[at] == '0' ? '1' : '0';
+  writeText(file, text);
 }
 
 Played play(const std::filesystem::path& dataDir, std::string_view script, kit::HeadlessBackend::Options options) {

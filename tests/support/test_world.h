@@ -71,6 +71,8 @@ inline constexpr int HeroStartRow = 31;
 // A file inside a data directory, read whole or written whole (for the fault tests).
 std::string readText(const std::filesystem::path& file);
 void writeText(const std::filesystem::path& file, std::string_view text);
+// Changes the last digit of a text file to another digit: the same length, other bytes.
+void editLastDigit(const std::filesystem::path& file);
 
 // One whole run of the game on the headless backend. The kit stays attached to the backend kept here, so
 // its state (pages, DAC, pointer, counts) can be read afterwards.
