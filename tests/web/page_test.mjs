@@ -242,6 +242,8 @@ const cases = {
     await page.mouse.move(p.x, p.y);
     await page.mouse.down();
     await walks();
+    const clock = () => page.evaluate(() => Module.page.now());
+    const clockBefore = await clock();
     await setHidden(true);
     const hiddenAt = JSON.stringify(await world(page));
     await page.waitForTimeout(1500);
@@ -249,6 +251,11 @@ const cases = {
       throw new Error('the game went on while the tab was hidden');
     }
     await setHidden(false);
+    // The game's clock leaves the hidden time out: it stood still for the 1.5 s.
+    const clockGone = await clock() - clockBefore;
+    if (!(clockGone >= 0 && clockGone < 500)) {
+      throw new Error(`the page's clock moved ${clockGone} ms over 1.5 s hidden`);
+    }
     const back = await until(page, 'the walk to end', async () => {
       const w = await world(page);
       return w.mouseButtons === 0 && w;
