@@ -7,64 +7,21 @@
 #include <string>
 
 #include "kit/kit_internal.h"
+#include "kit/pixel_vectors.h"
 
 namespace kit {
 
 namespace {
 
-using detail::Clipped;
-
-constexpr std::uint64_t LowBits = 0x0101010101010101ULL;
-constexpr int BlockHeaderBytes = 4;
+using namespace detail;
 
 void store8(std::uint8_t* p, std::uint64_t v) { std::memcpy(p, &v, 8); }
-
-// A PixelBlock's size and pixels, if its header fits and its pixels are all in the span.
-struct BlockView {
-  int width, height;
-  const std::uint8_t* pixels;
-};
-
-std::optional<BlockView> readBlock(Block block) {
-  if (block.size() < BlockHeaderBytes) return std::nullopt;
-  const int width = std::int16_t(block[0] | block[1] << 8) + 1;
-  const int height = std::int16_t(block[2] | block[3] << 8) + 1;
-  if (width <= 0 || height <= 0) return std::nullopt;
-  if (std::int64_t(width) * height > std::int64_t(block.size()) - BlockHeaderBytes) return std::nullopt;
-  return BlockView{width, height, block.data() + BlockHeaderBytes};
-}
-
-// The kernels step through pixels in vectors of 32 bytes (one AVX2 register; two SSE2 registers on a
-// machine without AVX2), of 16 bytes for rows narrower than 32 and of 8 for rows narrower than 16 (the
-// tiles cut by the view's edge); rows narrower than 8 go pixel by pixel. 32-byte vectors only ever
-// live in locals: how a function would pass one depends on whether AVX is there.
-using Pixels32 = std::uint8_t __attribute__((vector_size(32)));
-using Pixels16 = std::uint8_t __attribute__((vector_size(16)));
-using Pixels8 = std::uint8_t __attribute__((vector_size(8)));
-
-// The kernels that take whole tiles are built twice, for AVX2 and for the x86-64 baseline, and the
-// loader picks the one the processor runs best.
-#if defined(__x86_64__)
-#define KIT_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define KIT_AVX2_CLONES
-#endif
-
-// Calls stepAt(i) for every step one vector wide across `width` (at least one vector): the last step
-// ends at the right edge and so overlaps the one before it. That is sound for every operation here, as
-// a pixel copied, key-copied or tested twice gives the same result as once. The puts go down a whole
-// strip of rows for each step, which keeps their inner loop to a handful of instructions.
-template <typename Pixels, typename StepAt>
-[[gnu::always_inline]] inline void stepsAcross(int width, StepAt stepAt) {
-  constexpr int step = sizeof(Pixels);
-  for (int i = 0; i + step < width; i += step) stepAt(i);
-  stepAt(width - step);
-}
 
 template <typename Pixels>
 [[gnu::always_inline]] inline void keyedStrips(std::uint8_t* dst, const std::uint8_t* src, std::int64_t stride,
                                                int width, int height, std::uint8_t key) {
-  const Pixels keys = Pixels{} + key;
+  Pixels keys;
+  fillLanes(keys, key);
   stepsAcross<Pixels>(width, [&](int i) {
     const std::uint8_t* s = src + i;
     std::uint8_t* d = dst + i;
@@ -126,72 +83,103 @@ KIT_AVX2_CLONES void copyRect(std::uint8_t* dst, const std::uint8_t* src, std::i
   }
 }
 
-// True when some position of the two rows, narrower than 16, holds a pixel other than the key in both.
-bool narrowRowsHit(const std::uint8_t* a, const std::uint8_t* b, int count, std::uint8_t key) {
-  if (count < int(sizeof(Pixels8))) {
-    for (int i = 0; i < count; ++i) {
-      if (a[i] != key && b[i] != key) return true;
-    }
-    return false;
+// True when some position of two rows holds a pixel other than the key in both: in 16-byte or 8-byte
+// steps, the last one ending at the rows' end, or pixel by pixel below 8.
+[[gnu::always_inline]] inline bool rowsHit(const std::uint8_t* a, const std::uint8_t* b, int count,
+                                           std::uint8_t key) {
+  const auto stepsHit = [&]<typename Pixels>(Pixels keys) {
+    Pixels found{};
+    stepsAcross<Pixels>(count, [&](int i) {
+      Pixels rowA, rowB;
+      std::memcpy(&rowA, a + i, sizeof rowA);
+      std::memcpy(&rowB, b + i, sizeof rowB);
+      found |= Pixels(~((rowA == keys) | (rowB == keys)));
+    });
+    std::uint64_t words[sizeof(Pixels) / 8];
+    std::memcpy(words, &found, sizeof found);
+    std::uint64_t any = 0;
+    for (const std::uint64_t word : words) any |= word;
+    return any != 0;
+  };
+  if (count >= int(sizeof(Pixels16))) {
+    Pixels16 keys;
+    fillLanes(keys, key);
+    return stepsHit(keys);
   }
-  const Pixels8 keys = Pixels8{} + key;
-  Pixels8 found{};
-  stepsAcross<Pixels8>(count, [&](int i) {
-    Pixels8 rowA, rowB;
-    std::memcpy(&rowA, a + i, sizeof rowA);
-    std::memcpy(&rowB, b + i, sizeof rowB);
-    found |= Pixels8(~((rowA == keys) | (rowB == keys)));
-  });
-  std::uint64_t word;
-  std::memcpy(&word, &found, sizeof word);
-  return word != 0;
+  if (count >= int(sizeof(Pixels8))) {
+    Pixels8 keys;
+    fillLanes(keys, key);
+    return stepsHit(keys);
+  }
+  for (int i = 0; i < count; ++i) {
+    if (a[i] != key && b[i] != key) return true;
+  }
+  return false;
 }
 
-// For a row of w < 16 pixels read as a whole 16-byte step: 0xFF in its first w lanes.
-constexpr auto LeadingLanes = [] {
-  std::array<std::array<std::uint8_t, sizeof(Pixels16)>, sizeof(Pixels16)> lanes{};
-  for (std::size_t w = 0; w < lanes.size(); ++w) {
-    for (std::size_t i = 0; i < w; ++i) lanes[w][i] = 0xFF;
+// The hit test of two blocks 32 pixels wide, the width of every tile and hero frame: the overlap is one
+// 32-byte read a row in each block, from the overlap's first pixel, with the lanes past its width
+// masked off, and what was found is looked at every few rows. No row above a block's last row can
+// take that read past the block, and only the overlap's last row can be a block's last: that row is
+// read to end at the overlap's last pixel instead (and copied out, if it is also a block's first row
+// and that read would start before the block).
+constexpr int WideRow = sizeof(Pixels32);
+constexpr int HitRowsPerLook = 8;
+
+// 0xFF in the first w lanes, and in the last w lanes, of a 32-byte vector.
+constexpr auto LaneMasks = [] {
+  struct Masks {
+    std::array<std::array<std::uint8_t, WideRow>, WideRow + 1> leading{}, trailing{};
+  } masks;
+  for (int w = 0; w <= WideRow; ++w) {
+    for (int i = 0; i < w; ++i) {
+      masks.leading[w][i] = 0xFF;
+      masks.trailing[w][WideRow - 1 - i] = 0xFF;
+    }
   }
-  return lanes;
+  return masks;
 }();
 
-bool anyLane(Pixels16 v) {
-  std::uint64_t words[2];
-  std::memcpy(words, &v, sizeof v);
-  return (words[0] | words[1]) != 0;
-}
-
-// True when some position of the two rectangles (rows strideA and strideB bytes apart, inside blocks
-// ending at endA and endB) holds a pixel other than the key in both. Row by row, so that the test ends
-// at the first row that hits. A row narrower than 16 is read as a whole 16-byte step reaching past its
-// end, with the lanes beyond it masked off, for as long as that read stays inside both blocks; the
-// last rows, where it would not, go in 8-byte steps.
-bool rectsHit(const std::uint8_t* a, std::int64_t strideA, const std::uint8_t* endA, const std::uint8_t* b,
-              std::int64_t strideB, const std::uint8_t* endB, int width, int height, std::uint8_t key) {
-  const Pixels16 keys = Pixels16{} + key;
-  const auto bothOpaque = [&keys](const std::uint8_t* pa, const std::uint8_t* pb) {
-    Pixels16 rowA, rowB;
-    std::memcpy(&rowA, pa, sizeof rowA);
-    std::memcpy(&rowB, pb, sizeof rowB);
-    return Pixels16(~((rowA == keys) | (rowB == keys)));
+[[gnu::always_inline]] inline bool wideRowsHit(const std::uint8_t* a, Block blockA, const std::uint8_t* b, Block blockB, int width, int height,
+                 std::uint8_t key) {
+  Pixels32 keys, lanes, apart = ~Pixels32{};  // apart: 0xFF while every row has the key there in a or b
+  fillLanes(keys, key);
+  std::memcpy(&lanes, LaneMasks.leading[width].data(), sizeof lanes);
+  const auto takeRow = [&](const std::uint8_t* rowA, const std::uint8_t* rowB) {
+    Pixels32 pixelsA, pixelsB;
+    std::memcpy(&pixelsA, rowA, sizeof pixelsA);
+    std::memcpy(&pixelsB, rowB, sizeof pixelsB);
+    apart &= Pixels32((pixelsA == keys) | (pixelsB == keys));
+  };
+  const auto anyFound = [&] {
+    std::uint64_t words[WideRow / 8];
+    const Pixels32 found = ~apart & lanes;
+    std::memcpy(words, &found, sizeof found);
+    return (words[0] | words[1] | words[2] | words[3]) != 0;
   };
   int row = 0;
-  if (width < int(sizeof(Pixels16))) {
-    Pixels16 lanes;
-    std::memcpy(&lanes, LeadingLanes[width].data(), sizeof lanes);
-    for (; row < height && endA - a >= 16 && endB - b >= 16; ++row, a += strideA, b += strideB) {
-      if (anyLane(bothOpaque(a, b) & lanes)) return true;
-    }
-    for (; row < height; ++row, a += strideA, b += strideB) {
-      if (narrowRowsHit(a, b, width, key)) return true;
-    }
-    return false;
+  for (; row + HitRowsPerLook < height; row += HitRowsPerLook) {
+    for (int k = 0; k < HitRowsPerLook; ++k, a += WideRow, b += WideRow) takeRow(a, b);
+    if (anyFound()) return true;
   }
-  for (; row < height; ++row, a += strideA, b += strideB) {
-    Pixels16 found{};
-    stepsAcross<Pixels16>(width, [&](int i) { found |= bothOpaque(a + i, b + i); });
-    if (anyLane(found)) return true;
+  for (; row + 1 < height; ++row, a += WideRow, b += WideRow) takeRow(a, b);
+  if (anyFound()) return true;
+  const int back = WideRow - width;
+  if (a - back < blockA.data() || b - back < blockB.data()) return rowsHit(a, b, width, key);
+  apart = ~Pixels32{};
+  std::memcpy(&lanes, LaneMasks.trailing[width].data(), sizeof lanes);
+  takeRow(a - back, b - back);
+  return anyFound();
+}
+
+// True when some position of the two rectangles (rows strideA and strideB bytes apart) holds a pixel
+// other than the key in both.
+[[gnu::always_inline]] inline bool rectsHit(const std::uint8_t* a, std::int64_t strideA, Block blockA,
+                                            const std::uint8_t* b, std::int64_t strideB, Block blockB, int width,
+                                            int height, std::uint8_t key) {
+  if (strideA == WideRow && strideB == WideRow) return wideRowsHit(a, blockA, b, blockB, width, height, key);
+  for (int row = 0; row < height; ++row, a += strideA, b += strideB) {
+    if (rowsHit(a, b, width, key)) return true;
   }
   return false;
 }
@@ -268,7 +256,7 @@ void putSprite(int, int colour, int x, int y, Block block) {
 }
 
 // Where the two placed rectangles overlap, compare row by row; the view plays no part.
-int blockHitTest(int colour, int xA, int yA, int xB, int yB, Block blockA, Block blockB) {
+KIT_AVX2_CLONES int blockHitTest(int colour, int xA, int yA, int xB, int yB, Block blockA, Block blockB) {
   const auto a = readBlock(blockA);
   const auto b = readBlock(blockB);
   if (!a || !b) return 0;
@@ -279,8 +267,8 @@ int blockHitTest(int colour, int xA, int yA, int xB, int yB, Block blockA, Block
   if (left >= right || top >= bottom) return 0;
   const std::uint8_t* cornerA = a->pixels + (top - std::int64_t(yA)) * a->width + (left - std::int64_t(xA));
   const std::uint8_t* cornerB = b->pixels + (top - std::int64_t(yB)) * b->width + (left - std::int64_t(xB));
-  const bool hit = rectsHit(cornerA, a->width, blockA.data() + blockA.size(), cornerB, b->width,
-                            blockB.data() + blockB.size(), int(right - left), int(bottom - top), std::uint8_t(colour));
+  const bool hit = rectsHit(cornerA, a->width, blockA, cornerB, b->width, blockB, int(right - left),
+                            int(bottom - top), std::uint8_t(colour));
   return hit ? 2 : 1;
 }
 

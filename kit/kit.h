@@ -60,6 +60,19 @@ void waitRetrace(int count);
 void putBlock(int mode, int x, int y, Block block);
 void putSprite(int mode, int colour, int x, int y, Block block);
 int blockHitTest(int colour, int xA, int yA, int xB, int yB, Block blockA, Block blockB);
+// One put of a batch: a block at (x, y), drawn whole (putBlock) or without its pixels of one colour
+// (putSprite).
+inline constexpr int Opaque = -1;
+struct Put {
+  int x, y;
+  Block block;
+  int transparent = Opaque;  // the colour left out, or Opaque
+};
+// Draws the puts exactly as putBlock and putSprite would draw them one after the other. Blocks of the
+// tiles' size laid on one grid (with keyed ones of that size anywhere among them) are composed a grid
+// cell at a time, so each pixel of the page is written once, and not at all where an opaque block
+// later covers it.
+void putBlocks(std::span<const Put> puts);
 void drawFrame(int mode, int colour, int x1, int y1, int x2, int y2);
 void fillBox(int mode, int colour, int x1, int y1, int x2, int y2);
 void drawText(int mode, int foreground, int background, std::string_view text, int x, int y);

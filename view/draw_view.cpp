@@ -1,5 +1,6 @@
 // One frame of the playing screen, composed on the hidden page and shown as a whole after a retrace.
 #include <string>
+#include <vector>
 
 #include "view/menu_bar.h"
 #include "view/view.h"
@@ -31,32 +32,39 @@ void decideTopLayer() {
   w.LayerVisible[3] = underRoof ? 0 : 1;
 }
 
-void drawHero(int frameBase) {
+// The puts of a frame's map, gathered in drawing order and then drawn as one batch, which composes
+// the four layers of each cell at once.
+using MapPuts = std::vector<kit::Put>;
+
+void addHero(MapPuts& puts, int frameBase) {
   auto& w = world();
-  kit::putSprite(kit::ModeReplace, 0, HeroX, HeroY, w.HeroFrames[frameBase + (w.animCounter - 1) / 2]);
+  puts.push_back({HeroX, HeroY, w.HeroFrames[frameBase + (w.animCounter - 1) / 2], 0});
 }
 
-void drawCell(int i, int j, int layer) {
+void addCell(MapPuts& puts, int i, int j, int layer) {
   auto& w = world();
   const int column = w.viewColumn + i;
   const int row = w.viewRow + j;
   const int x = CellSize * i + w.pixelOffsetX;
   const int y = CellSize * j + w.pixelOffsetY;
   if (layer == 0) {
-    kit::putBlock(kit::ModeReplace, x, y, cellTile(column, row, 0));
+    puts.push_back({x, y, cellTile(column, row, 0), kit::Opaque});
   } else if (w.MapGrid(column, row, layer) > 0 && w.LayerVisible[layer] == 1) {
-    kit::putSprite(kit::ModeReplace, 0, x, y, cellTile(column, row, layer));
+    puts.push_back({x, y, cellTile(column, row, layer), 0});
   }
 }
 
 // Layer 0, layer 1, the hero, layer 2, layer 3: row by row, cell by cell.
 void drawMap(int frameBase) {
+  MapPuts puts;
+  puts.reserve(MapLayers * ViewRows * ViewColumns + 1);
   for (int layer = 0; layer < MapLayers; ++layer) {
     for (int j = 0; j < ViewRows; ++j) {
-      for (int i = 0; i < ViewColumns; ++i) drawCell(i, j, layer);
+      for (int i = 0; i < ViewColumns; ++i) addCell(puts, i, j, layer);
     }
-    if (layer == 1) drawHero(frameBase);
+    if (layer == 1) addHero(puts, frameBase);
   }
+  kit::putBlocks(puts);
 }
 
 void drawOffsetsText() {

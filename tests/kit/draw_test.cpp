@@ -145,6 +145,150 @@ TEST_F(KitTest, BlockHitTestTellsApartNoOverlapOverlapAndHit) {
   }
 }
 
+// The per-pixel loop the hit test must agree with: every position of the overlap, both pixels tested.
+int hitTestByPixels(int colour, int xA, int yA, int xB, int yB, const std::vector<std::uint8_t>& a,
+                    const std::vector<std::uint8_t>& b) {
+  const int widthA = a[0] + 1, heightA = a[2] + 1, widthB = b[0] + 1, heightB = b[2] + 1;
+  const int left = std::max(xA, xB), right = std::min(xA + widthA, xB + widthB);
+  const int top = std::max(yA, yB), bottom = std::min(yA + heightA, yB + heightB);
+  if (left >= right || top >= bottom) return 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      if (a[4 + (y - yA) * widthA + x - xA] != colour && b[4 + (y - yB) * widthB + x - xB] != colour) return 2;
+    }
+  }
+  return 1;
+}
+
+// Every placement of two blocks that overlap or touch, against the loop: blocks as wide as the tiles
+// (the vector path, whose reads must stay inside blocks that end exactly where their pixels do) and
+// of other sizes, with sparse pixels so that overlap without a hit is common.
+TEST_F(KitTest, BlockHitTestAgreesWithThePixelLoopAtEveryOverlap) {
+  std::uint32_t seed = 7;
+  const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u, seed >> 8; };
+  const auto sparse = [&](int width, int height, int permille) {
+    return makeBlockOf(width, height, [&](int, int) { return next() % 1000 < unsigned(permille) ? 1 + next() % 9 : 0; });
+  };
+  struct Pair {
+    std::vector<std::uint8_t> a, b;
+  };
+  const Pair pairs[] = {
+      {sparse(32, 32, 30), sparse(32, 32, 30)},
+      {sparse(32, 32, 8), sparse(32, 32, 120)},
+      {sparse(32, 32, 2), sparse(32, 1, 300)},
+      {sparse(32, 3, 200), sparse(32, 32, 20)},
+      {sparse(19, 11, 60), sparse(40, 7, 60)},
+      {sparse(1, 33, 300), sparse(16, 16, 40)},
+      {sparse(17, 17, 50), sparse(8, 40, 80)},
+  };
+  int compared = 0, hits = 0;
+  for (const Pair& pair : pairs) {
+    const int widthB = pair.b[0] + 1, heightB = pair.b[2] + 1;
+    const int widthA = pair.a[0] + 1, heightA = pair.a[2] + 1;
+    for (int dy = -heightB - 1; dy <= heightA + 1; ++dy) {
+      for (int dx = -widthB - 1; dx <= widthA + 1; ++dx) {
+        const int expected = hitTestByPixels(0, 100, 100, 100 + dx, 100 + dy, pair.a, pair.b);
+        ASSERT_EQ(kit::blockHitTest(0, 100, 100, 100 + dx, 100 + dy, pair.a, pair.b), expected)
+            << widthA << " x " << heightA << " against " << widthB << " x " << heightB << " at " << dx << ", " << dy;
+        ASSERT_EQ(kit::blockHitTest(0, 100 + dx, 100 + dy, 100, 100, pair.b, pair.a), expected) << "swapped";
+        ++compared;
+        hits += expected == 2;
+      }
+    }
+  }
+  EXPECT_GT(hits, compared / 10);
+  EXPECT_LT(hits, compared - compared / 10);
+}
+
+// A batch of puts draws what the same puts one by one draw: tiles on a grid at every offset with the
+// view cutting them, layers opaque and keyed (with different keys), keyed blocks off the grid, more
+// layers on a cell than it gathers at once, opaque blocks over keyed ones, and the batches that must go one by one (a block of
+// another size, an opaque block off the grid, too many off it, an empty batch).
+TEST_F(KitTest, PutBlocksDrawsWhatThePutsOneByOneDraw) {
+  std::uint32_t seed = 11;
+  const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u, seed >> 8; };
+  std::vector<std::vector<std::uint8_t>> tiles;
+  for (int t = 0; t < 12; ++t) {
+    const int holes = int(next() % 4);  // how much of it is keyed out
+    tiles.push_back(makeBlockOf(32, 32, [&](int, int) { return int(next() % 4) < holes ? t % 3 : 3 + next() % 200; }));
+  }
+  const auto odd = makeBlockOf(20, 40, [&](int, int) { return next() % 3; });
+  struct Batch {
+    const char* what;
+    Rect view;
+    int offsetX, offsetY, layers, offGrid;
+    bool offGridOpaque = false, oddBlock = false;
+  };
+  const Batch batches[] = {
+      {"a frame's grid in its window", {32, 32, 576, 448}, 13, 21, 4, 1},
+      {"at zero offsets", {32, 32, 576, 448}, 0, 0, 4, 1},
+      {"the grid's cells at the window's edges only", {32, 32, 576, 448}, 31, 1, 2, 0},
+      {"the whole screen, two keyed blocks off the grid", {0, 0, 639, 479}, 5, 30, 3, 2},
+      {"a small view inside one cell", {100, 100, 110, 104}, 7, 9, 4, 2},
+      {"a cell gathering more layers than it holds", {32, 32, 576, 448}, 3, 3, 9, 2},
+      {"no opaque layer: the page shows through", {40, 50, 300, 200}, 17, 2, -3, 1},
+      {"an opaque block off the grid", {32, 32, 576, 448}, 13, 21, 3, 1, true},
+      {"three keyed blocks off the grid", {0, 0, 639, 479}, 13, 21, 3, 3},
+      {"a block of another size", {0, 0, 639, 479}, 13, 21, 3, 1, false, true},
+  };
+  for (const Batch& batch : batches) {
+    SCOPED_TRACE(batch.what);
+    std::vector<kit::Put> puts;
+    const bool baseOpaque = batch.layers > 0;
+    const int layers = std::abs(batch.layers);
+    for (int layer = 0; layer < layers; ++layer) {
+      for (int j = -1; j < 16; ++j) {
+        for (int i = -1; i < 21; ++i) {
+          if (layer > 0 && next() % 5 == 0) continue;  // an empty cell of an upper layer
+          const auto& tile = tiles[next() % tiles.size()];
+          // Now and then an opaque block over keyed ones covers them.
+          const bool opaque = layer == 0 ? baseOpaque : batch.layers > 2 && next() % 6 == 0;
+          const int key = opaque ? kit::Opaque : int(next() % 3);
+          puts.push_back({32 * i + batch.offsetX, 32 * j + batch.offsetY, tile, key});
+        }
+      }
+      if (layer == 1 || layers == 1) {
+        for (int k = 0; k < batch.offGrid; ++k) {
+          const int key = batch.offGridOpaque && k == 0 ? kit::Opaque : 0;
+          puts.push_back({288 + 37 * k, 224 - 19 * k, tiles[k], key});
+        }
+        // One off the grid in a single axis only.
+        if (batch.offGrid > 1) puts.push_back({32 * 3 + batch.offsetX, 32 * 4 + batch.offsetY + 9, tiles[5], 1});
+      }
+    }
+    if (batch.oddBlock) puts.push_back({200, 200, odd, 0});
+
+    const auto drawn = [&](bool batched) {
+      kit::state().pages[0].fill(0);
+      for (std::size_t i = 0; i < kit::PageBytes; i += 7) kit::state().pages[0][i] = std::uint8_t(i / 7 % 251);
+      kit::setView(batch.view.x1, batch.view.y1, batch.view.x2, batch.view.y2);
+      if (batched) {
+        kit::putBlocks(puts);
+      } else {
+        for (const kit::Put& put : puts) {
+          if (put.transparent == kit::Opaque) {
+            kit::putBlock(kit::ModeReplace, put.x, put.y, put.block);
+          } else {
+            kit::putSprite(kit::ModeReplace, put.transparent, put.x, put.y, put.block);
+          }
+        }
+      }
+      return kit::state().pages[0];
+    };
+    const auto expected = drawn(false);
+    const auto got = drawn(true);
+    int wrong = 0;
+    for (std::size_t i = 0; i < kit::PageBytes; ++i) {
+      if (got[i] != expected[i] && ++wrong <= 3) {
+        ADD_FAILURE() << "pixel (" << i % kit::ScreenWidth << ", " << i / kit::ScreenWidth << ") is "
+                      << int(got[i]) << ", one by one " << int(expected[i]);
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+  kit::putBlocks({});  // nothing to draw
+}
+
 TEST_F(KitTest, FillBoxAndDrawFrameUseInclusiveCornersInAnyOrder) {
   fillPage(0, 3);
   kit::fillBox(kit::ModeReplace, 8, 20, 14, 10, 10);  // corners given bottom-right first
