@@ -14,6 +14,8 @@
 #include "world/palette_font.h"
 #include "world/session.h"
 #include "world/sprite_catalogue.h"
+#include "shell/shell.h"
+#include "view/view.h"
 #include "world/world_state.h"
 
 using namespace quillmere;
@@ -237,6 +239,128 @@ TEST_F(DemoWorld, TheStatusPageDecodesInThePalettesColoursWithAFramedSlotUnderEv
     }
     EXPECT_GE(inside.size(), 4u) << "a face, its bevel and lettering";
   }
+}
+
+// drawView's map one put at a time, in the order the layers stack: layer 0 opaque, layer 1, the hero,
+// layers 2 and 3 keyed; each layer row by row and cell by cell, clipped to the window.
+void drawMapOneByOne(int frameBase) {
+  auto& w = world();
+  kit::setView(ViewWindow.x1, ViewWindow.y1, ViewWindow.x2, ViewWindow.y2);
+  for (int layer = 0; layer < MapLayers; ++layer) {
+    for (int j = 0; j < ViewRows; ++j) {
+      for (int i = 0; i < ViewColumns; ++i) {
+        const int tile = w.MapGrid(w.viewColumn + i, w.viewRow + j, layer);
+        const int x = CellSize * i + w.pixelOffsetX, y = CellSize * j + w.pixelOffsetY;
+        if (layer == 0) {
+          kit::putBlock(kit::ModeReplace, x, y, w.TileBank[tile]);
+        } else if (tile > 0 && w.LayerVisible[layer] == 1) {
+          kit::putSprite(kit::ModeReplace, 0, x, y, w.TileBank[tile]);
+        }
+      }
+    }
+    if (layer == 1) {
+      kit::putSprite(kit::ModeReplace, 0, HeroX, HeroY, w.HeroFrames[frameBase + (w.animCounter - 1) / 2]);
+    }
+  }
+}
+
+bool inside(const kit::Rect& r, int x, int y) { return r.x1 <= x && x <= r.x2 && r.y1 <= y && y <= r.y2; }
+
+// A frame of drawView against the same frame with its map drawn one put at a time, both over a page
+// holding a pattern: the same pixels inside the window (the pattern kept where no cell covers it), and
+// outside it only the menu bar, the offsets text and the collision column drawn.
+void expectFrameDrawnAsOneByOne(int frameBase) {
+  auto& pages = kit::state().pages;
+  const int page = world().shownPage == 1 ? 0 : 1;
+  for (std::size_t i = 0; i < kit::PageBytes; ++i) pages[page][i] = std::uint8_t(i * 7 / 5 % 253 + 1);
+  const auto before = pages[page];
+  drawView(frameBase);
+  const auto frame = pages[page];
+  pages[page] = before;
+  kit::setDrawPage(page);
+  drawMapOneByOne(frameBase);
+  kit::setView(WholeScreen.x1, WholeScreen.y1, WholeScreen.x2, WholeScreen.y2);
+  const kit::Rect elsewhere[] = {{0, 0, 12 * 8 - 1, 15}, {0, 462, 199, 479}, {608, 0, 639, 127}};
+  int wrong = 0;
+  for (int y = 0; y < kit::ScreenHeight; ++y) {
+    for (int x = 0; x < kit::ScreenWidth; ++x) {
+      const std::size_t at = std::size_t(y) * kit::ScreenWidth + x;
+      const bool drawnOutside = std::any_of(std::begin(elsewhere), std::end(elsewhere), [&](const kit::Rect& r) { return inside(r, x, y); });
+      const bool same = inside(ViewWindow, x, y) ? frame[at] == pages[page][at] : drawnOutside || frame[at] == before[at];
+      if (!same && ++wrong <= 3) {
+        ADD_FAILURE() << "(" << x << ", " << y << ") is " << int(frame[at]) << ", one put at a time "
+                      << int(pages[page][at]) << "; view " << world().viewColumn << ", " << world().viewRow
+                      << " offsets " << world().pixelOffsetX << ", " << world().pixelOffsetY;
+      }
+    }
+  }
+  pages[page] = frame;
+  ASSERT_EQ(wrong, 0);
+}
+
+class DemoView : public DemoWorld {
+protected:
+  void SetUp() override {
+    DemoWorld::SetUp();
+    loadSpriteCatalogue();
+    loadMap(MapFileName);
+    auto& w = world();
+    for (int layer = 1; layer < MapLayers; ++layer) w.LayerVisible[layer] = 1;
+    w.menuButtons.walkSelected = 1;
+    w.viewColumn = StartViewColumn;
+    w.viewRow = StartViewRow;
+  }
+};
+
+// The benchmark's view, every cell of every layer holding one of the tiles the demo puts on that
+// layer, at every pair of offsets, with the roofs shown and hidden.
+TEST_F(DemoView, EveryFrameIsDrawnAsItsPutsOneByOneWouldDrawItOnADenseView) {
+  auto& w = world();
+  for (int layer = 1; layer < MapLayers; ++layer) {
+    std::set<int> used;
+    for (int row = 0; row < MapSize; ++row) {
+      for (int column = 0; column < MapSize; ++column) {
+        if (w.MapGrid(column, row, layer) > 0) used.insert(w.MapGrid(column, row, layer));
+      }
+    }
+    const std::vector<int> tiles(used.begin(), used.end());
+    ASSERT_FALSE(tiles.empty()) << "layer " << layer;
+    for (int j = 0; j < ViewRows; ++j) {
+      for (int i = 0; i < ViewColumns; ++i) {
+        w.MapGrid(w.viewColumn + i, w.viewRow + j, layer) = std::int16_t(tiles[(7 * i + 11 * j + layer) % tiles.size()]);
+      }
+    }
+  }
+  for (const std::int16_t roofUnderHero : {std::int16_t{0}, w.MapGrid(w.viewColumn, w.viewRow, 3)}) {
+    w.MapGrid(w.viewColumn + HeroGridColumn, w.viewRow + HeroGridRow, 3) = roofUnderHero;
+    for (int offsetY = 0; offsetY < CellSize; ++offsetY) {
+      for (int offsetX = 0; offsetX < CellSize; ++offsetX) {
+        w.pixelOffsetX = std::int16_t(offsetX);
+        w.pixelOffsetY = std::int16_t(offsetY);
+        expectFrameDrawnAsOneByOne(StandingFrameBase);
+      }
+    }
+    EXPECT_EQ(w.LayerVisible[3], roofUnderHero == 0 ? 1 : 0);
+  }
+}
+
+// Frames where walking takes the hero on the demo map: eight directions from the start, at the fastest
+// step, stopped by whatever is solid on the way.
+TEST_F(DemoView, EveryWalkedFrameIsDrawnAsItsPutsOneByOneWouldDrawIt) {
+  struct Walk {
+    int dx, dy, frameBase;
+  };
+  const Walk walks[] = {{-9, 0, 8}, {0, 9, 4}, {9, 0, 12}, {0, -9, 0}, {-9, 9, 8}, {9, 9, 12}, {9, -9, 0}, {-9, -9, 8}};
+  std::set<std::pair<int, int>> places;
+  for (const Walk& walk : walks) {
+    for (int step = 0; step < 40; ++step) {
+      moveView(std::int16_t(walk.dx), std::int16_t(walk.dy), std::int16_t(walk.frameBase));
+      expectFrameDrawnAsOneByOne(walk.frameBase);
+      const auto& w = world();
+      places.insert({CellSize * w.viewColumn - w.pixelOffsetX, CellSize * w.viewRow - w.pixelOffsetY});
+    }
+  }
+  EXPECT_GT(places.size(), 40u) << "the walks went somewhere";
 }
 
 }  // namespace
