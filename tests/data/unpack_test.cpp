@@ -165,3 +165,142 @@ TEST(PngDecode, RefusesWhatIsDamagedOrNotIndexed) {
 }
 
 }  // namespace
+
+// ---- zip archives: a small writer of our own makes both the good and the hostile ones.
+#include "tools/unpack/zip.h"
+
+namespace {
+
+struct ZipEntry {
+  std::string name;
+  ByteVector bytes;
+  bool deflate = true;
+  std::uint32_t unixMode = 0100644;
+  std::uint32_t declaredSize = 0xFFFFFFFE;  // the real size unless set
+  std::uint16_t flags = 0;
+};
+
+void put16(ByteVector& out, std::uint32_t v) {
+  out.push_back(std::uint8_t(v));
+  out.push_back(std::uint8_t(v >> 8));
+}
+void put32(ByteVector& out, std::uint32_t v) {
+  put16(out, v & 0xFFFF);
+  put16(out, v >> 16);
+}
+
+ByteVector rawDeflate(const ByteVector& data) {
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+  ByteVector out(deflateBound(&z, uLong(data.size())));
+  z.next_in = const_cast<Bytef*>(data.data());
+  z.avail_in = uInt(data.size());
+  z.next_out = out.data();
+  z.avail_out = uInt(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+ByteVector makeZip(const std::vector<ZipEntry>& entries) {
+  ByteVector zip, directory;
+  for (const ZipEntry& e : entries) {
+    const ByteVector packed = e.deflate ? rawDeflate(e.bytes) : e.bytes;
+    const std::uint32_t crc = std::uint32_t(::crc32(0, e.bytes.data(), uInt(e.bytes.size())));
+    const std::uint32_t size = e.declaredSize == 0xFFFFFFFE ? std::uint32_t(e.bytes.size()) : e.declaredSize;
+    const std::uint32_t localAt = std::uint32_t(zip.size());
+    for (ByteVector* out : {&zip, &directory}) {
+      const bool central = out == &directory;
+      put32(*out, central ? 0x02014b50 : 0x04034b50);
+      if (central) put16(*out, 3 << 8 | 20);
+      put16(*out, 20);
+      put16(*out, e.flags);
+      put16(*out, e.deflate ? 8 : 0);
+      put32(*out, 0);
+      put32(*out, crc);
+      put32(*out, std::uint32_t(packed.size()));
+      put32(*out, size);
+      put16(*out, std::uint32_t(e.name.size()));
+      put16(*out, 0);
+      if (central) {
+        put16(*out, 0);
+        put16(*out, 0);
+        put16(*out, 0);
+        put32(*out, e.unixMode << 16);
+        put32(*out, localAt);
+      }
+      out->insert(out->end(), e.name.begin(), e.name.end());
+      if (!central) zip.insert(zip.end(), packed.begin(), packed.end());
+    }
+  }
+  const std::uint32_t directoryAt = std::uint32_t(zip.size());
+  zip.insert(zip.end(), directory.begin(), directory.end());
+  put32(zip, 0x06054b50);
+  put32(zip, 0);
+  put16(zip, std::uint32_t(entries.size()));
+  put16(zip, std::uint32_t(entries.size()));
+  put32(zip, std::uint32_t(directory.size()));
+  put32(zip, directoryAt);
+  put16(zip, 0);
+  return zip;
+}
+
+constexpr ZipLimits Limits{8, 1 << 20, 2 << 20};
+
+TEST(Zip, ReadsStoredAndDeflatedMembersAndSkipsFolders) {
+  const Unzipped got = readZip(
+      makeZip({{"world/", {}}, {"world/demo.lis", ByteVector(500, '7')}, {"world/tiles/1.spr", mixedBytes(3000), false}}),
+      Limits);
+  ASSERT_EQ(got.problem, "");
+  ASSERT_EQ(got.members.size(), 2u);
+  EXPECT_EQ(got.members[0].name, "world/demo.lis");
+  EXPECT_EQ(got.members[0].bytes, ByteVector(500, '7'));
+  EXPECT_EQ(got.members[1].bytes, mixedBytes(3000));
+}
+
+TEST(Zip, RefusesEveryHostileArchiveWithOneSentence) {
+  const ByteVector small(10, 'a');
+  ZipEntry link{"a", small};
+  link.unixMode = 0120777;
+  ZipEntry liar{"a", ByteVector(2 << 20, 0)};
+  liar.declaredSize = 100;  // inflates beyond what it declares
+  ZipEntry secret{"a", small};
+  secret.flags = 1;
+  std::vector<ZipEntry> many;
+  for (int i = 0; i < 9; ++i) many.push_back({"f" + std::to_string(i), small});
+  const ByteVector good = makeZip({{"a", mixedBytes(2000)}});
+  ByteVector damaged = good;
+  damaged[40] ^= 0xFF;  // inside the member's data
+  const struct {
+    const char* what;
+    ByteVector zip;
+    std::string problem;
+  } cases[] = {
+      {"not a zip", ByteVector(100, 'x'), "it is not a zip archive (or it is cut short)"},
+      {"cut short", ByteVector(good.begin(), good.end() - 30), "it is not a zip archive (or it is cut short)"},
+      {"climbs out", makeZip({{"../evil", small}}), "the member \"../evil\" climbs out of the archive's folder"},
+      {"climbs out inside", makeZip({{"w/../../evil", small}}), "the member \"w/../../evil\" climbs out of the archive's folder"},
+      {"absolute", makeZip({{"/etc/passwd", small}}), "the member \"/etc/passwd\" has an absolute name"},
+      {"drive", makeZip({{"C:/x", small}}), "the member \"C:/x\" has an absolute name"},
+      {"backslash", makeZip({{"..\\evil", small}}), "the member \"..\\evil\" has a control character or a backslash in its name"},
+      {"not UTF-8", makeZip({{"caf\xE9", small}}), "a member's name is not UTF-8"},
+      {"a link", makeZip({link}), "the member \"a\" is a link"},
+      {"twice", makeZip({{"a", small}, {"a", small}}), "the member \"a\" is in it twice"},
+      {"too many", makeZip(many), "it holds more than 8 files, more than a world has"},
+      {"one too large", makeZip({{"a", ByteVector((1 << 20) + 1, 0)}}), "the member \"a\" unpacks to more than 1 MiB"},
+      {"too large in all", makeZip({{"a", ByteVector(1 << 20, 0)}, {"b", ByteVector(1 << 20, 0)}, {"c", small}}),
+       "it unpacks to more than 2 MiB in all"},
+      {"inflates beyond its size", makeZip({liar}), "the member \"a\" is damaged: it inflates beyond the size allowed"},
+      {"encrypted", makeZip({secret}), "the member \"a\" is encrypted"},
+      {"damaged data", damaged, "the member \"a\" is damaged: "},
+  };
+  for (const auto& c : cases) {
+    const Unzipped got = readZip(c.zip, Limits);
+    EXPECT_TRUE(got.members.empty()) << c.what;
+    EXPECT_EQ(got.problem.substr(0, c.problem.size()), c.problem) << c.what;
+  }
+  for (std::size_t i = 0; i < good.size(); ++i) readZip(std::span(good).first(i), Limits);
+}
+
+}  // namespace
