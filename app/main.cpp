@@ -17,6 +17,7 @@
 #include "kit/recorder.h"
 #include "platform/sdl/sdl_backend.h"
 #include "report/run_report.h"
+#include "tools/data/world_source.h"
 #include "shell/shell.h"
 
 namespace {
@@ -42,7 +43,8 @@ struct Launch {
 
 void addOptions(CLI::App& app, Launch& launch) {
   app.add_option("--data", launch.data,
-                 "the data folder (else QUILLMERE_DATA, the working directory, the installed data)")
+                 "the world: a data folder, an export of one or a .zip of either (else QUILLMERE_DATA, the "
+                 "working directory, the installed data)")
       ->type_name("DIR");
   CLI::Option* window = app.add_flag("--window", launch.window, "play in a window (as QUILLMERE_WINDOWED=1 does)");
   app.add_flag("--fullscreen", launch.fullscreen, "play full screen (the default)")->excludes(window);
@@ -107,6 +109,7 @@ private:
 };
 
 int play(const Launch& launch) {
+  if (launch.data) quillmere::mountGivenWorld(*launch.data);
   const quillmere::DataRootChoice data = quillmere::findDataRoot(
       {launch.data, environmentPath("QUILLMERE_DATA"), fs::current_path(), executableDirectory()});
   if (!data.root) {

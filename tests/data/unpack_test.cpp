@@ -10,7 +10,7 @@
 #include "tools/unpack/inflate.h"
 #include "tools/unpack/png_decode.h"
 #include "tools/unpack/zip.h"
-#include "tests/data/zip_writer.h"
+#include "tests/support/zip_writer.h"
 
 using namespace quillmere;
 

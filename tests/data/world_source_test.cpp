@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "tests/data/data_fixture.h"
-#include "tests/data/zip_writer.h"
+#include "tests/support/zip_writer.h"
 #include "tools/data/export.h"
 #include "tools/data/tool_error.h"
 #include "tools/data/world_source.h"

@@ -133,4 +133,9 @@ kit::MemoryFolder readWorld(const fs::path& source) {
   }
 }
 
+void mountGivenWorld(const fs::path& source) {
+  if (!needsConverting(source)) return;
+  kit::mountMemoryFolder(source, std::make_shared<const kit::MemoryFolder>(readWorld(source)));
+}
+
 }  // namespace quillmere

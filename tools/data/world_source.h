@@ -30,6 +30,11 @@ kit::MemoryFolder readWorld(const std::filesystem::path& source);
 // name the files under `shownName`.
 kit::MemoryFolder worldFromFiles(kit::MemoryFolder given, const std::filesystem::path& shownName);
 
+// A world to play from `source`: a folder of data files is played where it is; an archive or an export is
+// converted and mounted in memory at `source` itself (where no folder on disk can be), so the game, the
+// replay and the data-set hash read it there. A ToolError of one line when it is no world.
+void mountGivenWorld(const std::filesystem::path& source);
+
 // An archive's members by name, each checked as a hostile file.
 kit::MemoryFolder unpackWorldArchive(std::span<const std::uint8_t> archive, const std::string& shownName);
 
