@@ -119,6 +119,11 @@ void unmountMemoryFolder(const std::filesystem::path& at);
 std::shared_ptr<const MemoryFolder> memoryFolderOf(const std::filesystem::path& path, std::string& relative);
 
 void setDataRoot(std::filesystem::path root);
+// Whether the data under the data root was replaced since the last call (a watcher found the world
+// changed, and clean): the game then loads it again.
+bool takeDataChange();
+// Said by the watcher once the new data is in place.
+void announceDataChange();
 // Where a missing file the game creates is made instead of the data root (empty: the data root itself).
 void setCreatedRoot(std::filesystem::path root);
 std::filesystem::path hostPath(std::string_view name);

@@ -1,4 +1,6 @@
-// Folders held in memory, mounted at paths that the reads of data files look up first.
+// Folders held in memory, mounted at paths that the reads of data files look up first, and the word
+// that the data under the data root was replaced.
+#include <atomic>
 #include <mutex>
 
 #include "kit/kit.h"
@@ -15,6 +17,7 @@ struct Mount {
 // Mounted before a run and looked up from the run, perhaps while a watcher mounts the next version.
 std::mutex mountsLock;
 std::vector<Mount> mounts;
+std::atomic<bool> dataChanged{false};
 
 std::filesystem::path normal(const std::filesystem::path& path) { return path.lexically_normal(); }
 
@@ -42,5 +45,9 @@ std::shared_ptr<const MemoryFolder> memoryFolderOf(const std::filesystem::path& 
   }
   return nullptr;
 }
+
+bool takeDataChange() { return dataChanged.exchange(false); }
+
+void announceDataChange() { dataChanged = true; }
 
 }  // namespace kit
