@@ -1,7 +1,7 @@
 // The desktop backend over SDL2. The window exists from the adapter check (showing the text screen) or
 // from openDisplay to closeDisplay; SDL's video stays initialised from the adapter check to the end of the
 // process.
-#include "kit/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -17,9 +17,9 @@
 #include <string_view>
 #include <thread>
 
-#include "kit/sdl/screenshot.h"
-#include "kit/sdl/terminal.h"
-#include "kit/sdl/x11_errors.h"
+#include "platform/sdl/screenshot.h"
+#include "platform/sdl/terminal.h"
+#include "platform/sdl/x11_errors.h"
 
 namespace kit {
 
@@ -352,9 +352,19 @@ void SdlBackend::releaseMouse() {
   pointerButtons(0);
 }
 
+void SdlBackend::showNotice(std::string line) {
+  const std::lock_guard lock(noticeLock_);
+  notice_ = std::move(line);
+  noticeChanged_ = true;
+}
+
 void SdlBackend::presentIfDue() {
   const std::int64_t retrace = retrace_.current();
   if (textShown_) blinkTextCursor(retrace);
+  {
+    const std::lock_guard lock(noticeLock_);
+    if (noticeChanged_) repaint_ = true;
+  }
   if (!renderer_ || !(repaint_ || displayDirty())) return;
   if (retrace == lastPresentRetrace_) return;
   present();
@@ -362,12 +372,15 @@ void SdlBackend::presentIfDue() {
 }
 
 void SdlBackend::present() {
-  if (displayDirty()) {
+  const std::lock_guard lock(noticeLock_);
+  if (displayDirty() || noticeChanged_) {
     if (textShown_) {
       composeTextScreen(*shown_);
     } else {
       composeDisplay(*shown_);
     }
+    if (!notice_.empty()) drawNoticeLine(*shown_, notice_);
+    noticeChanged_ = false;
     SDL_UpdateTexture(texture_, nullptr, shown_->data(), ScreenWidth * BytesPerPixel);
   }
   int width = 0;
