@@ -119,18 +119,46 @@ void blinkTextCursor(std::int64_t retrace) {
   const bool on = retrace / TextCursorBlinkRetraces % 2 == 0;
   if (on == s.textCursorOn) return;
   s.textCursorOn = on;
-  if (!s.graphics) detail::markDisplayChanged();
+  if (s.graphics) return;
+  // A blink changes the cursor's lines alone, unless something else changed the screen since the last
+  // composition too.
+  if (!s.dirty) s.onlyCursorBlinked = true;
+  s.dirty = true;
 }
 
-void composeTextScreen(std::span<std::uint32_t, PageBytes> out, PixelOrder order) {
-  auto& s = state();
+std::int64_t nextOwnChange(std::int64_t retrace) {
+  if (state().graphics) return NoOwnChange;
+  return (retrace / TextCursorBlinkRetraces + 1) * TextCursorBlinkRetraces;
+}
+
+namespace {
+
+void composeTextLines(KitState& s, std::span<std::uint32_t, PageBytes> out, PixelOrder order, PictureLines lines) {
   s.dirty = false;
+  s.onlyCursorBlinked = false;
   const ColourTable& table = tableFor(TextDac, order);
   std::array<std::uint8_t, ScreenWidth> line;
-  for (int y = 0; y < ScreenHeight; ++y) {
+  for (int y = lines.first; y < lines.first + lines.count; ++y) {
     s.text.renderLine(y, line, s.textCursorOn);
     widenRow(out.data() + y * ScreenWidth, line.data(), ScreenWidth, table);
   }
+}
+
+}  // namespace
+
+void composeTextScreen(std::span<std::uint32_t, PageBytes> out, PixelOrder order) {
+  composeTextLines(state(), out, order, {0, ScreenHeight});
+}
+
+PictureLines composeTextScreenChanges(std::span<std::uint32_t, PageBytes> out, PixelOrder order) {
+  auto& s = state();
+  PictureLines lines{0, ScreenHeight};
+  if (s.onlyCursorBlinked) {
+    const int cell = TextTop + s.text.cursorRow() * TextCellHeight;
+    lines = {cell + TextCursorFirstLine, TextCursorLastLine - TextCursorFirstLine + 1};
+  }
+  composeTextLines(s, out, order, lines);
+  return lines;
 }
 
 void composeDisplay(std::span<std::uint32_t, PageBytes> out, PixelOrder order) {

@@ -59,11 +59,14 @@ bool pointerOnScreen() {
   return s.graphics && s.pointer.handlingOn && s.pointer.visible;
 }
 
-void markDisplayChanged() { state().dirty = true; }
+void markDisplayChanged() {
+  state().dirty = true;
+  state().onlyCursorBlinked = false;
+}
 
 void markDrawn() {
   auto& s = state();
-  if (s.drawPage == s.shownPage) s.dirty = true;
+  if (s.drawPage == s.shownPage) markDisplayChanged();
 }
 
 }  // namespace detail
@@ -82,7 +85,7 @@ int setMode640x480() {
   s.shownPage = 0;
   s.showX = 0;
   s.showY = 0;
-  s.dirty = true;
+  detail::markDisplayChanged();
   return 1;
 }
 
@@ -97,7 +100,7 @@ void setBiosVideoMode(int mode) {
   }
   s.videoMode = mode;
   s.text.clear();
-  s.dirty = true;
+  detail::markDisplayChanged();
 }
 
 int setPalette(Bytes palette, int first, int last) {
@@ -145,7 +148,7 @@ void showPage(int x, int y, int page) {
   s.showX = std::clamp(x, 0, ScreenWidth - 1);
   s.showY = std::clamp(y, 0, ScreenHeight - 1);
   ++s.stats.framesShown;
-  s.dirty = true;
+  detail::markDisplayChanged();
   s.backend->frameShown();
 }
 

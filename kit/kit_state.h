@@ -55,6 +55,7 @@ struct KitState {
   TextScreen text;           // what printLine wrote since the last video mode set
   bool textCursorOn = true;  // the blink phase the backend last gave
   bool dirty = true;  // the composed display would look different from the last composition
+  bool onlyCursorBlinked = false;  // ... and only by the text cursor's blink
   KitStats stats;
 };
 
@@ -79,7 +80,19 @@ void composeDisplay(std::span<std::uint32_t, PageBytes> out, PixelOrder order = 
 // Backend side, for a backend that shows the text mode in its own picture: the cursor's blink phase at
 // an emulated retrace, and the text screen composed as composeDisplay composes the graphics.
 void blinkTextCursor(std::int64_t retrace);
+// Backend side: the first retrace after `retrace` at which the display changes by itself, for a backend
+// to sleep until then (or until input): the text cursor's next blink while the text screen is up;
+// NoOwnChange for the graphics picture, which changes only when the game draws, and the game draws only
+// on input or in its own waits.
+inline constexpr std::int64_t NoOwnChange = -1;
+std::int64_t nextOwnChange(std::int64_t retrace);
 void composeTextScreen(std::span<std::uint32_t, PageBytes> out, PixelOrder order = PixelOrder::ArgbWords);
+// As composeTextScreen, onto `out` holding the text screen's last composition: only the picture lines
+// that changed since (the cursor's two, when it only blinked). Returns them as the first and the count.
+struct PictureLines {
+  int first, count;
+};
+PictureLines composeTextScreenChanges(std::span<std::uint32_t, PageBytes> out, PixelOrder order = PixelOrder::ArgbWords);
 
 // The built-in 8 x 14 font in the FontImage layout, and the default arrow in the CursorImage layout.
 const std::array<std::uint8_t, FontBytes>& builtinFont();

@@ -27,13 +27,15 @@ EM_JS(double, pageNow, (), { return Module.page.now(); });
 EM_JS(int, pageTakeInput, (int* out, int capacity), { return Module.page.takeInput(out, capacity); });
 
 // Hands the processor to the browser for forMs of the page's clock (or, when wakeOnInput, until input
-// arrives); the page resumes the game only from a timer callback.
+// arrives; a negative forMs waits for input alone); the page resumes the game only from a timer callback.
+constexpr double UntilInput = -1;
 EM_JS(void, pageSleep, (double forMs, int wakeOnInput), {
   Asyncify.handleSleep(function(wakeUp) { Module.page.sleep(forMs, wakeOnInput, wakeUp); });
 });
 
-// The canvas is drawn from these 640 x 480 R, G, B, A bytes at the browser's next frame.
-EM_JS(void, pagePresent, (const void* rgba), { Module.page.present(rgba); });
+// The canvas is drawn from these 640 x 480 R, G, B, A bytes at the browser's next frame: `count`
+// picture lines from `first` changed since the last picture given.
+EM_JS(void, pagePresent, (const void* rgba, int first, int count), { Module.page.present(rgba, first, count); });
 
 EM_JS(void, pageLine, (const char* text, int isError), { Module.page.line(UTF8ToString(text), isError); });
 
@@ -66,12 +68,13 @@ void WebBackend::pumpInput() {
 
 void WebBackend::waitRetrace() {
   presentIfDue();
-  sleepToNextRetrace(false);
+  sleepToNextRetrace();
 }
 
 void WebBackend::idle() {
+  presentIfDue();
   if (!takeInput()) {
-    sleepToNextRetrace(true);
+    sleepUntilChange();
     takeInput();
   }
   presentIfDue();
@@ -93,7 +96,7 @@ bool WebBackend::keyAvailable() {
 void WebBackend::readKey() {
   while (!keyAvailable()) {
     presentIfDue();
-    sleepToNextRetrace(true);
+    sleepUntilChange();
   }
   --keys_;
 }
@@ -107,9 +110,24 @@ std::int64_t WebBackend::pageNanos() {
   return static_cast<std::int64_t>(std::llround(pageNow() * NanosPerMs));
 }
 
-void WebBackend::sleepToNextRetrace(bool wakeOnInput) {
+void WebBackend::sleepToNextRetrace() {
   const std::int64_t left = retrace_.nextStart() - retrace_.elapsed();
-  pageSleep(static_cast<double>(std::max<std::int64_t>(left, 0)) / NanosPerMs, wakeOnInput ? 1 : 0);
+  pageSleep(static_cast<double>(std::max<std::int64_t>(left, 0)) / NanosPerMs, 0);
+}
+
+// The picture changes by itself at the next retrace while a change waits to be shown (the canvas gets
+// at most one picture a retrace), and otherwise only when the text cursor blinks; between those the
+// page sleeps until input, however long, and the retrace clock, which is the page's clock, has gone on
+// counting every period slept through when the game looks at it again.
+void WebBackend::sleepUntilChange() {
+  const std::int64_t retrace = retrace_.current();
+  const std::int64_t next = displayDirty() ? retrace + 1 : nextOwnChange(retrace);
+  if (next == NoOwnChange) {
+    pageSleep(UntilInput, 1);
+    return;
+  }
+  const std::int64_t left = RetraceClock::startOf(next) - retrace_.elapsed();
+  pageSleep(static_cast<double>(std::max<std::int64_t>(left, 0)) / NanosPerMs, 1);
 }
 
 bool WebBackend::takeInput() {
@@ -166,13 +184,18 @@ void WebBackend::presentIfDue() {
 }
 
 // The canvas shows the text screen whenever the graphics mode is off: the introduction and the key waits.
+// A blink of the text cursor changes two lines of it, and only those are composed and drawn again.
 void WebBackend::presentNow() {
+  PictureLines lines{0, ScreenHeight};
   if (state().graphics) {
     composeDisplay(*frame_, PixelOrder::RgbaBytes);
+  } else if (textOnCanvas_) {
+    lines = composeTextScreenChanges(*frame_, PixelOrder::RgbaBytes);
   } else {
     composeTextScreen(*frame_, PixelOrder::RgbaBytes);
   }
-  pagePresent(frame_->data());
+  textOnCanvas_ = !state().graphics;
+  pagePresent(frame_->data(), lines.first, lines.count);
 }
 
 }  // namespace kit

@@ -43,8 +43,10 @@ private:
   // The page's clock, which stands still while the tab is hidden: the game pauses with it and goes on
   // from the same moment, so nothing jumps.
   static std::int64_t pageNanos();
-  // Gives the processor to the browser until the next retrace, or earlier for input when asked.
-  void sleepToNextRetrace(bool wakeOnInput);
+  // Gives the processor to the browser until the next retrace.
+  void sleepToNextRetrace();
+  // Gives the processor to the browser until input arrives or the picture next changes by itself.
+  void sleepUntilChange();
 
   // Takes what the page recorded since the last call; true when anything came.
   bool takeInput();
@@ -61,6 +63,7 @@ private:
   MotionScaler motionY_;
   RetraceClock retrace_{pageNanos};
   std::int64_t lastPresentRetrace_ = -1;
+  bool textOnCanvas_ = false;  // the frame given to the canvas last is the text screen
   // What the canvas is given: the composed display as R, G, B, A bytes.
   std::unique_ptr<std::array<std::uint32_t, PageBytes>> frame_ =
       std::make_unique<std::array<std::uint32_t, PageBytes>>();

@@ -54,8 +54,12 @@ const waiting = {
   },
   arm(immediately) {
     clearTimeout(this.timer);
-    if (!this.sleeper || clock.hiddenAt !== null) return;
-    const delay = immediately ? 0 : Math.max(0, Math.ceil(this.sleeper.until - clock.now()));
+    const s = this.sleeper;
+    if (!s || clock.hiddenAt !== null) return;
+    const due = immediately || (s.wakeOnInput && inputQueue.length > 0);
+    // A wait with no deadline (until Infinity) ends on input alone: no timer at all until then.
+    if (!due && s.until === Infinity) return;
+    const delay = due ? 0 : Math.max(0, Math.ceil(s.until - clock.now()));
     this.timer = setTimeout(() => this.fire(), delay);
   },
   fire() {
@@ -175,8 +179,9 @@ document.addEventListener('fullscreenchange', () => {
 });
 fit();
 
-// Frames: the newest one presented is drawn at the browser's next frame.
-const frames = { address: 0, pending: false, image: null };
+// Frames: the newest one presented is drawn at the browser's next frame, only the lines that changed
+// since the one drawn before (lines top..bottom - 1).
+const frames = { address: 0, pending: false, image: null, top: 0, bottom: Height };
 
 function drawFrame() {
   frames.pending = false;
@@ -185,7 +190,7 @@ function drawFrame() {
     frames.image = new ImageData(new Uint8ClampedArray(buffer, frames.address, Width * Height * 4), Width, Height);
     frames.image.address = frames.address;
   }
-  context.putImageData(frames.image, 0, 0);
+  context.putImageData(frames.image, 0, 0, 0, frames.top, Width, frames.bottom - frames.top);
   if (!started) {
     started = true;
     performance.mark('quillmere-first-frame');
@@ -224,13 +229,22 @@ const page = {
     Module.HEAP32.set(inputQueue.splice(0, count * InputWords), address >> 2);
     return count;
   },
-  sleep: (forMs, wakeOnInput, wakeUp) => waiting.start(clock.now() + forMs, wakeOnInput, wakeUp),
-  present(address) {
+  // A negative time: until input, however long that is.
+  sleep: (forMs, wakeOnInput, wakeUp) => waiting.start(forMs < 0 ? Infinity : clock.now() + forMs, wakeOnInput, wakeUp),
+  present(address, first, count) {
+    const whole = !frames.image || frames.address !== address;
+    const top = whole ? 0 : first;
+    const bottom = whole ? Height : first + count;
     frames.address = address;
     if (!frames.pending) {
       frames.pending = true;
+      frames.top = top;
+      frames.bottom = bottom;
       requestAnimationFrame(drawFrame);
+      return;
     }
+    frames.top = Math.min(frames.top, top);
+    frames.bottom = Math.max(frames.bottom, bottom);
   },
   line(text, isError) { (isError ? console.error : console.log)(text); },
   runEnded(end, status, message) {
