@@ -195,7 +195,7 @@ void SdlBackend::waitRetrace() {
 }
 
 void SdlBackend::idle() {
-  const bool gotInput = takePendingEvents() || waitUntil(retrace_.nextStart(), true);
+  const bool gotInput = takePendingEvents() || waitUntil(nextChange(), true);
   throwIfQuit();
   if (!gotInput) presentIfDue();
 }
@@ -224,7 +224,7 @@ bool SdlBackend::keyAvailable() {
 // The text screen's key wait: the cursor blinks and the window is presented while it waits.
 void SdlBackend::readKey() {
   if (!textShown_) return terminal::readKey(STDIN_FILENO);
-  while (!keyAvailable()) waitUntil(retrace_.nextStart(), true);
+  while (!keyAvailable()) waitUntil(nextChange(), true);
   --keysTyped_;
 }
 
@@ -252,8 +252,26 @@ void SdlBackend::throwIfQuit() {
   if (quit_) throw QuitRequested{};
 }
 
+// The picture changes by itself at the next retrace while a change waits to be shown (the window gets
+// at most one picture a retrace), and otherwise only when the text cursor blinks on the text screen;
+// NoDeadline: only input changes it.
+std::int64_t SdlBackend::nextChange() const {
+  const std::int64_t retrace = retrace_.current();
+  if (renderer_ && (repaint_ || displayDirty())) return RetraceClock::startOf(retrace + 1);
+  const std::int64_t blink = textShown_ ? nextOwnChange(retrace) : NoOwnChange;
+  return blink == NoOwnChange ? NoDeadline : RetraceClock::startOf(blink);
+}
+
 // Sleeps in SDL's event wait, handling input as it comes, until the deadline (or the first input).
 bool SdlBackend::waitUntil(std::int64_t deadline, bool returnOnEvent) {
+  if (deadline == NoDeadline) {
+    SDL_Event event;
+    if (!SDL_WaitEvent(&event)) return false;
+    handleEvent(event);
+    takePendingEvents();
+    throwIfQuit();
+    return true;
+  }
   for (;;) {
     const std::chrono::nanoseconds left(deadline - retrace_.elapsed());
     if (left <= std::chrono::nanoseconds::zero()) return false;
@@ -353,9 +371,16 @@ void SdlBackend::releaseMouse() {
 }
 
 void SdlBackend::showNotice(std::string line) {
-  const std::lock_guard lock(noticeLock_);
-  notice_ = std::move(line);
-  noticeChanged_ = true;
+  {
+    const std::lock_guard lock(noticeLock_);
+    notice_ = std::move(line);
+    noticeChanged_ = true;
+  }
+  // An idle game sleeps until input: an event of our own wakes it to show the notice and to take up a
+  // changed world announced just before (SDL_PushEvent may be called from any thread).
+  SDL_Event wake{};
+  wake.type = SDL_USEREVENT;
+  SDL_PushEvent(&wake);
 }
 
 void SdlBackend::presentIfDue() {

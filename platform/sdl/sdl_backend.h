@@ -71,6 +71,8 @@ private:
   void handleEvent(const SDL_Event& event);
   void throwIfQuit();
   bool waitUntil(std::int64_t deadline, bool returnOnEvent);  // nanoseconds on the retrace clock
+  static constexpr std::int64_t NoDeadline = -1;                // waitUntil: until input alone
+  std::int64_t nextChange() const;                             // when the picture changes by itself
   void mouseMoved(int dx, int dy);
   void buttonChanged(int sdlButton, bool down);
   void takeMouse();
