@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The whole-process rows: start-up to the first frame against reading every data file with cat, the
-# peak memory of a headless session, and (under Xvfb) the CPU time of the real game idle and walking.
+# peak memory of a headless session, and (under Xvfb) the CPU time of the real game on its world screen,
+# idle and walking (the introduction's key pressed in its window, the walk checked to move the view, the
+# game ended by its exit gesture).
 # Usage: bench/process.sh BUILD_DIR     (BUILD_DIR holds quillmere-replay, quillmere and data/)
 set -euo pipefail
 
@@ -99,23 +101,60 @@ printf '%-44s | %7s ms | %7s ms | %6s x | <= 3 x   | %s\n' "start-up to first fr
 printf '%-44s | %6s MiB | %10s | %8s | <= 16 MiB | %s\n' "peak resident memory, headless session" "$rss_mib" "" "" \
   "$rss_verdict"
 
-# ---- the real game under Xvfb: CPU time idle and walking
+# ---- the real game under Xvfb: CPU time idle and walking, on the world screen
 
-if [ ! -x "$game" ] || ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
-  echo "CPU rows skipped: they need $game, Xvfb and xdotool"
-  exit 0
-fi
+for tool in Xvfb xdotool import convert compare; do
+  if [ ! -x "$game" ] || ! command -v "$tool" >/dev/null; then
+    echo "CPU rows skipped: they need $game, Xvfb, xdotool and ImageMagick (import, convert, compare)"
+    exit 0
+  fi
+done
 
-display=90
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
+# Polls a condition (a command) every 0.1 s for up to the given seconds.
+within() {
+  local tries=$(($1 * 10)); shift
+  while ! "$@"; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || return 1
+    sleep 0.1
+  done
+}
+fail() { echo "process.sh: $*" >&2; [ -s "$work/game.log" ] && sed 's/^/  game: /' "$work/game.log" >&2; exit 1; }
+
+# The server picks a free display number itself, so parallel runs never meet.
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
-export DISPLAY=":$display"
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+within 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+
+shot() { import -window root "$work/$1.png"; }
+# Pixels that differ between two shots inside the rectangle w x h at (x, y).
+differ() {
+  convert "$work/$1.png" -crop "$5x$6+$3+$4" +repage "$work/crop-a.png"
+  convert "$work/$2.png" -crop "$5x$6+$3+$4" +repage "$work/crop-b.png"
+  compare -metric AE "$work/crop-a.png" "$work/crop-b.png" null: 2>&1 || true
+}
+# The world screen: the selected Walk label of the menu bar in white.
+walk_label_lit() {
+  shot "$1" && [ "$(convert "$work/$1.png" -crop 32x14+5+465 +repage -fill black +opaque white \
+    -format '%[fx:round(mean*w*h)]' info:)" -gt 0 ]
+}
+game_alive() {
+  local state
+  state=$(awk '{print $3}' "/proc/$game_pid/stat" 2>/dev/null) && [ -n "$state" ] && [ "$state" != Z ]
+}
+game_gone() { ! game_alive; }
+find_window() { game_alive && xdotool search --onlyvisible --name '^Quillmere$' >/dev/null 2>&1; }
 
 (cd "$data" && QUILLMERE_WINDOWED=1 exec "$game" </dev/null >"$work/game.log" 2>&1) &
 game_pid=$!
-sleep 3  # the introduction, the mode change and the first frame
+within 20 find_window || fail "no game window appeared"
+# The introduction waits on the window's own text screen for a key typed there.
+sleep 1
+walk_label_lit intro && fail "the world screen showed before the introduction's key"
+xdotool key space
+within 20 walk_label_lit world || fail "the world screen did not follow the introduction's key"
+sleep 1  # the first frames presented, the pointer still
 
 ticks_per_second=$(getconf CLK_TCK)
 # User plus system CPU ticks of the game so far (fields 14 and 15, counted after the command name).
@@ -129,34 +168,40 @@ cpu_percent_over_ten_seconds() {
   awk -v d=$((after - before)) -v hz="$ticks_per_second" 'BEGIN { printf "%.2f", 100 * d / hz / 10 }'
 }
 
-kill -0 "$game_pid" 2>/dev/null || { echo "process.sh: the game did not start:"; cat "$work/game.log"; exit 1; }
+shot before-idle
 idle=$(cpu_percent_over_ten_seconds)
+game_alive || fail "the game ended while idle"
+shot after-idle
+[ "$(differ before-idle after-idle 32 32 545 417)" -eq 0 ] || fail "the view changed while the game was idle"
 
 # A large relative move pins the pointer in the top-left corner; from there, east of the hero, ring 2.
 xdotool mousemove_relative -- -2000 -2000
 xdotool mousemove_relative 440 240
+sleep 0.3
+shot before-walk
 xdotool mousedown 1
 walking=$(cpu_percent_over_ten_seconds)
+shot walked
 xdotool mouseup 1
+game_alive || fail "the game ended while walking"
+moved=$(differ before-walk walked 32 32 545 417)
+[ "$moved" -gt 10000 ] || fail "walking did not move the view ($moved pixels of the view changed)"
 sleep 0.3  # walk mode gives the pointer back the whole screen
 
-# The exit gesture ends the game; it is stopped only if it does not end by itself.
+# The exit gesture ends the game: the pointer on the top-left pixel, the right button.
 xdotool mousemove_relative -- -2000 -2000
 sleep 0.2
 xdotool mousedown 3
 sleep 0.3  # held across several polls, so the game sees the press
 xdotool mouseup 3
-for _ in $(seq 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-ended_by_gesture=yes
-if kill -0 "$game_pid" 2>/dev/null; then
-  ended_by_gesture="no (stopped)"
-  kill "$game_pid"
-fi
-wait "$game_pid" 2>/dev/null || true
+within 5 game_gone || fail "the game did not end by the exit gesture"
+status=0
+wait "$game_pid" || status=$?
 game_pid=
+[ "$status" -eq 0 ] || fail "the game ended by the exit gesture with status $status"
 
-printf '%-44s | %8s %% | %10s | %8s | < 1 %%     | %s\n' "CPU of the real game, idle 10 s" "$idle" "" "" \
-  "$(awk -v v="$idle" 'BEGIN { print (v < 1) ? "met" : "MISSED" }')"
-printf '%-44s | %8s %% | %10s | %8s | < 10 %%    | %s\n' "CPU of the real game, walking 10 s" "$walking" "" "" \
-  "$(awk -v v="$walking" 'BEGIN { print (v < 10) ? "met" : "MISSED" }')"
-echo "the game ended by the exit gesture: $ended_by_gesture"
+printf '%-44s | %8s %% | %10s | %8s | <= 1 %%    | %s\n' "CPU of the real game, world screen idle 10 s" "$idle" "" "" \
+  "$(verdict "$idle" 1)"
+printf '%-44s | %8s %% | %10s | %8s | <= 10 %%   | %s\n' "CPU of the real game, walking 10 s" "$walking" "" "" \
+  "$(verdict "$walking" 10)"
+echo "walking moved $moved pixels of the view; the game ended by the exit gesture with status 0"

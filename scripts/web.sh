@@ -41,7 +41,8 @@ case "${1:-build}" in
     native=$(cd "${2:-$root/build/release}" && pwd)
     build_tree "$root/build/wasm" "$native" -DQUILLMERE_WEB_OUT="$web_out"
     build_tree "$root/build/wasm-bench" "$native" -DQUILLMERE_WEB_BENCH=ON -DQUILLMERE_WEB_OUT="$root/build/wasm-bench/web"
-    exec node "$root/bench/web_bench.mjs" --native "$native" --tree "$root/build/wasm-bench" --page "$web_out"
+    node "$root/bench/web_bench.mjs" --native "$native" --tree "$root/build/wasm-bench" --page "$web_out"
+    exec node "$root/bench/web_idle.mjs" --page "$web_out"
     ;;
   serve)
     [ -f "$web_out/index.html" ] || { echo "web: no page in $web_out (make web)" >&2; exit 1; }

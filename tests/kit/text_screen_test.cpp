@@ -86,25 +86,40 @@ TEST_F(TextPicture, TheConsoleLinesAreDrawnInLightGreyOnBlackWithTheCursor) {
   EXPECT_EQ(at(0, kit::ScreenHeight - 1), Black);
   EXPECT_FALSE(kit::displayDirty());
 
+  // A blink alone changes the cursor's two lines, and only those are composed again.
   kit::blinkTextCursor(kit::TextCursorBlinkRetraces);
-  kit::composeTextScreen(*out);
+  const kit::PictureLines blinked = kit::composeTextScreenChanges(*out);
+  EXPECT_EQ(blinked.first, kit::TextTop + 2 * kit::TextCellHeight + 13);
+  EXPECT_EQ(blinked.count, 2);
   expectPicture({"VGA Card check:", "SUCCESSFUL!"}, 0, 2, false);
+  // A line printed as well changes more: the whole picture.
+  kit::blinkTextCursor(2 * kit::TextCursorBlinkRetraces);
+  kit::printLine("Mouse check:");
+  const kit::PictureLines printed = kit::composeTextScreenChanges(*out);
+  EXPECT_EQ(printed.first, 0);
+  EXPECT_EQ(printed.count, kit::ScreenHeight);
+  expectPicture({"VGA Card check:", "SUCCESSFUL!", "Mouse check:"}, 0, 3, true);
 }
 
 TEST_F(TextPicture, TheCursorBlinksEightRetracesOnAndEightOff) {
   struct Step {
     std::int64_t retrace;
     bool on, dirty;
+    std::int64_t nextBlink;  // the retrace a backend sleeps to
   };
-  const std::vector<Step> steps = {{0, true, false},   {7, true, false}, {8, false, true},
-                                   {15, false, false}, {16, true, true}, {1000 * 16 + 9, false, true}};
+  const std::vector<Step> steps = {{0, true, false, 8},   {7, true, false, 8}, {8, false, true, 16},
+                                   {15, false, false, 16}, {16, true, true, 24}, {1000 * 16 + 9, false, true, 1000 * 16 + 16}};
   kit::composeTextScreen(*out);
   for (const Step& step : steps) {
     kit::blinkTextCursor(step.retrace);
     EXPECT_EQ(kit::state().textCursorOn, step.on) << step.retrace;
     EXPECT_EQ(kit::displayDirty(), step.dirty) << step.retrace;
+    EXPECT_EQ(kit::nextOwnChange(step.retrace), step.nextBlink) << step.retrace;
     kit::composeTextScreen(*out);
   }
+  // The graphics picture changes only when the game draws.
+  ASSERT_EQ(kit::setMode640x480(), 1);
+  EXPECT_EQ(kit::nextOwnChange(5), kit::NoOwnChange);
 }
 
 TEST_F(TextPicture, InTheGraphicsModeTheTextGoesOnUnseenAndAModeSetClearsIt) {
