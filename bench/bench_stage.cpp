@@ -79,7 +79,9 @@ void setUpStage() {
   if (!std::filesystem::is_regular_file(dataDir() / MapFileName)) {
     throw RunError(dataDir().string() + ": no demo data here (build quillmere_data or set QUILLMERE_DATA)");
   }
-  static Session session(backend, dataDir());
+  // Never destroyed: the world and the kit it holds are the thread's, and go before statics do at exit.
+  static Session& session = *new Session(backend, dataDir());
+  (void)session;
   kit::setMode640x480();
   auto& w = world();
   loadPalette();

@@ -70,10 +70,10 @@ struct Put {
   Block block;
   int transparent = Opaque;  // the colour left out, or Opaque
 };
-// Draws the puts exactly as putBlock and putSprite would draw them one after the other. Blocks of the
-// tiles' size laid on one grid (with keyed ones of that size anywhere among them) are composed a grid
-// cell at a time, so each pixel of the page is written once, and not at all where an opaque block
-// later covers it.
+// Draws the puts exactly as putBlock and putSprite would draw them one after the other. A batch of
+// blocks of the tiles' size laid on one grid (and up to two keyed ones of that size off it, as the hero
+// among the tiles) is composed a grid cell at a time: each pixel of the page is written once, and what
+// an opaque block later covers is not drawn at all. Any other batch is drawn one put at a time.
 void putBlocks(std::span<const Put> puts);
 void drawFrame(int mode, int colour, int x1, int y1, int x2, int y2);
 void fillBox(int mode, int colour, int x1, int y1, int x2, int y2);
