@@ -54,10 +54,12 @@ void addCell(MapPuts& puts, int i, int j, int layer) {
   }
 }
 
-// Layer 0, layer 1, the hero, layer 2, layer 3: row by row, cell by cell.
+// Layer 0, layer 1, the hero, layer 2, layer 3: row by row, cell by cell. The list is kept from frame to
+// frame (one a thread, as the world is): no allocation a frame, and no destructor waiting in this frame,
+// which under the browser's exceptions would route every call that can throw through the page's script.
 void drawMap(int frameBase) {
-  MapPuts puts;
-  puts.reserve(MapLayers * ViewRows * ViewColumns + 1);
+  thread_local MapPuts puts;
+  puts.clear();
   for (int layer = 0; layer < MapLayers; ++layer) {
     for (int j = 0; j < ViewRows; ++j) {
       for (int i = 0; i < ViewColumns; ++i) addCell(puts, i, j, layer);
