@@ -1,6 +1,7 @@
 // One frame of the playing screen, composed on the hidden page and shown as a whole after a retrace.
+#include <array>
+#include <span>
 #include <string>
-#include <vector>
 
 #include "view/menu_bar.h"
 #include "view/view.h"
@@ -33,12 +34,16 @@ void decideTopLayer() {
 }
 
 // The puts of a frame's map, gathered in drawing order and then drawn as one batch, which composes
-// the four layers of each cell at once.
-using MapPuts = std::vector<kit::Put>;
+// the four layers of each cell at once. A fixed list: every cell of every layer, and the hero.
+struct MapPuts {
+  std::array<kit::Put, MapLayers * ViewRows * ViewColumns + 1> puts;
+  std::size_t count = 0;
+  void add(const kit::Put& put) { puts[count++] = put; }
+};
 
 void addHero(MapPuts& puts, int frameBase) {
   auto& w = world();
-  puts.push_back({HeroX, HeroY, w.HeroFrames[frameBase + (w.animCounter - 1) / 2], 0});
+  puts.add({HeroX, HeroY, w.HeroFrames[frameBase + (w.animCounter - 1) / 2], 0});
 }
 
 void addCell(MapPuts& puts, int i, int j, int layer) {
@@ -48,25 +53,26 @@ void addCell(MapPuts& puts, int i, int j, int layer) {
   const int x = CellSize * i + w.pixelOffsetX;
   const int y = CellSize * j + w.pixelOffsetY;
   if (layer == 0) {
-    puts.push_back({x, y, cellTile(column, row, 0), kit::Opaque});
+    puts.add({x, y, cellTile(column, row, 0), kit::Opaque});
   } else if (w.MapGrid(column, row, layer) > 0 && w.LayerVisible[layer] == 1) {
-    puts.push_back({x, y, cellTile(column, row, layer), 0});
+    puts.add({x, y, cellTile(column, row, layer), 0});
   }
 }
 
 // Layer 0, layer 1, the hero, layer 2, layer 3: row by row, cell by cell. The list is kept from frame to
-// frame (one a thread, as the world is): no allocation a frame, and no destructor waiting in this frame,
-// which under the browser's exceptions would route every call that can throw through the page's script.
+// frame (one a thread, as the world is): nothing is allocated or destroyed a frame, so no call made here
+// can reach an indirect call or wait on a destructor, which in the browser would have every call below
+// instrumented for the waits or routed through the page's script for the exceptions.
 void drawMap(int frameBase) {
   thread_local MapPuts puts;
-  puts.clear();
+  puts.count = 0;
   for (int layer = 0; layer < MapLayers; ++layer) {
     for (int j = 0; j < ViewRows; ++j) {
       for (int i = 0; i < ViewColumns; ++i) addCell(puts, i, j, layer);
     }
     if (layer == 1) addHero(puts, frameBase);
   }
-  kit::putBlocks(puts);
+  kit::putBlocks(std::span(puts.puts.data(), puts.count));
 }
 
 void drawOffsetsText() {
