@@ -130,6 +130,7 @@ int main(int argc, char** argv) {
   // A closed terminal or pipe on standard output must not end the game mid-run.
   std::signal(SIGPIPE, SIG_IGN);
   CLI::App app(Description, "quillmere");
+  app.failure_message([](const CLI::App*, const CLI::Error& error) { return kit::usageFailureText(error.what()); });
   app.set_version_flag("--version", "quillmere " QUILLMERE_VERSION);
   Launch launch;
   addOptions(app, launch);

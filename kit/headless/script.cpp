@@ -7,17 +7,16 @@
 #include <cstdint>
 #include <utility>
 
+#include "kit/kit.h"
 #include "kit/script_words.h"
 
 namespace kit {
 
 namespace {
 
-std::string quote(std::string_view word) {
-  std::string quoted(1, '"');
-  quoted.append(word).push_back('"');
-  return quoted;
-}
+// A word of the script in a message: escaped (a NUL or an escape sequence never reaches the terminal,
+// nor cuts the message short) and shortened, however long the word.
+std::string quote(std::string_view word) { return '"' + excerpt(word) + '"'; }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -107,8 +106,9 @@ private:
 ScriptError::ScriptError(int line, const std::string& message)
     : std::runtime_error("line " + std::to_string(line) + ": " + message), line_(line) {}
 
-std::vector<ScriptCommand> parseScript(std::string_view text) {
-  std::vector<ScriptCommand> commands;
+void forEachCommand(std::string_view text, const std::function<void(const ScriptCommand&)>& take) {
+  constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";  // editors may begin a UTF-8 file with it
+  if (text.starts_with(ByteOrderMark)) text.remove_prefix(ByteOrderMark.size());
   int lineNumber = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
@@ -117,8 +117,13 @@ std::vector<ScriptCommand> parseScript(std::string_view text) {
     ++lineNumber;
     line = line.substr(0, line.find('#'));
     auto words = splitWords(line);
-    if (!words.empty()) commands.push_back(LineParser(lineNumber, std::move(words)).parse());
+    if (!words.empty()) take(LineParser(lineNumber, std::move(words)).parse());
   }
+}
+
+std::vector<ScriptCommand> parseScript(std::string_view text) {
+  std::vector<ScriptCommand> commands;
+  forEachCommand(text, [&](const ScriptCommand& command) { commands.push_back(command); });
   return commands;
 }
 

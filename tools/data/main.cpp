@@ -64,6 +64,7 @@ CLI::App* importKind(CLI::App& import, const char* name, const char* help, Impor
 // The command line; main below only enters the namespace.
 int runTool(int argc, char** argv) {
   CLI::App app(Description, "quillmere-data");
+  app.failure_message([](const CLI::App*, const CLI::Error& error) { return kit::usageFailureText(error.what()); });
   app.require_subcommand(1);
   std::string dir, out;
 

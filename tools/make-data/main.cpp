@@ -124,11 +124,25 @@ std::set<std::string> earlierFiles(const fs::path& out) {
   return names;
 }
 
+// A file in OUT that an earlier run did not list was made by someone else (a map imported by hand): it is
+// never overwritten, unless it already holds exactly what this run would write.
+void checkOwnFiles(const fs::path& out, const DataFiles& files, const std::set<std::string>& earlier) {
+  for (const auto& [name, bytes] : files) {
+    std::error_code error;
+    if (earlier.contains(name) || !fs::exists(fs::symlink_status(out / name, error))) continue;
+    const kit::FileRead read = kit::readRegularFile(out / name, kit::DataFileLimit);
+    if (read.bytes && std::equal(read.bytes->begin(), read.bytes->end(), bytes.begin(), bytes.end())) continue;
+    throw std::runtime_error((out / name).string() +
+                             ": was not made by quillmere-make-data; move it away or delete it, then make the data again");
+  }
+}
+
 // Every file is written aside before any lands, so a failure leaves the earlier set whole; then the files
 // an earlier run made and this one did not are removed. Files the maker never made are left alone.
 void writeDataSet(const fs::path& out, const DataFiles& files) {
   for (const char* folder : {"tiles", "char"}) fs::create_directories(out / folder);
   const std::set<std::string> earlier = earlierFiles(out);
+  checkOwnFiles(out, files, earlier);
   std::string listing;
   formats::FileBatch batch;
   for (const auto& [name, bytes] : files) {
@@ -174,7 +188,7 @@ int runTool(int argc, char** argv) {
     writeDataSet(out, files);
     if (argc == 4) writeIcons(argv[3], art.hero[0], palette);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "quillmere-make-data: %s\n", error.what());
+    std::fprintf(stderr, "quillmere-make-data: %s\n", kit::printable(error.what()).c_str());
     return 1;
   }
   return 0;
