@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "kit/headless/headless_backend.h"
+#include "platform/headless/headless_backend.h"
 #include "tools/make-data/atomic_write.h"
 
 namespace quillmere {
