@@ -74,6 +74,18 @@ void keepError(png_structp png, png_const_charp message) {
 }
 void ignoreWarning(png_structp, png_const_charp) {}
 
+// Of the ancillary chunks only the transparency and the plain text notes mean anything here: every other
+// one (compressed text, colour profiles, suggested palettes...) is skipped unread, so none is inflated.
+// The notes are few and short; a picture carrying more, or longer ones, keeps only what fits.
+void limitChunks(png_structp png) {
+  constexpr int AllKnownChunks = -1;  // libpng's "every known ancillary chunk but tRNS"
+  constexpr png_byte Kept[] = "tEXt";
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, AllKnownChunks);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, Kept, 1);
+  png_set_chunk_cache_max(png, PngNoteLimit);
+  png_set_chunk_malloc_max(png, PngChunkByteLimit);
+}
+
 bool readRows(std::FILE* file, ReadBuffers& out) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &out, keepError, ignoreWarning);
   if (png == nullptr) return false;
@@ -85,6 +97,7 @@ bool readRows(std::FILE* file, ReadBuffers& out) {
   }
   png_init_io(png, file);
   png_set_user_limits(png, PngSideLimit, PngSideLimit);
+  limitChunks(png);
   png_read_info(png, info);
   out.width = png_get_image_width(png, info);
   out.height = png_get_image_height(png, info);

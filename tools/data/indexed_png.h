@@ -31,6 +31,9 @@ struct IndexedImage {
 
 // The largest picture read, per side: the whole map is 3072 pixels wide.
 inline constexpr int PngSideLimit = 8192;
+// The text notes a picture may carry (more are skipped), and the most any chunk may take in memory.
+inline constexpr int PngNoteLimit = 32;
+inline constexpr std::size_t PngChunkByteLimit = 1 << 20;
 
 // Throws ToolError naming the file when it cannot be written.
 void writeIndexedPng(const std::filesystem::path& file, const IndexedImage& image);
