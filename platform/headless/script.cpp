@@ -107,7 +107,6 @@ ScriptError::ScriptError(int line, const std::string& message)
     : std::runtime_error("line " + std::to_string(line) + ": " + message), line_(line) {}
 
 void forEachCommand(std::string_view text, const std::function<void(const ScriptCommand&)>& take) {
-  constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";  // editors may begin a UTF-8 file with it
   if (text.starts_with(ByteOrderMark)) text.remove_prefix(ByteOrderMark.size());
   int lineNumber = 0;
   while (!text.empty()) {

@@ -140,9 +140,9 @@ void checkOwnFiles(const fs::path& out, const DataFiles& files, const std::set<s
 // Every file is written aside before any lands, so a failure leaves the earlier set whole; then the files
 // an earlier run made and this one did not are removed. Files the maker never made are left alone.
 void writeDataSet(const fs::path& out, const DataFiles& files) {
-  for (const char* folder : {"tiles", "char"}) fs::create_directories(out / folder);
   const std::set<std::string> earlier = earlierFiles(out);
   checkOwnFiles(out, files, earlier);
+  for (const char* folder : {"tiles", "char"}) fs::create_directories(out / folder);
   std::string listing;
   formats::FileBatch batch;
   for (const auto& [name, bytes] : files) {
