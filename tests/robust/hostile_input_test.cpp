@@ -66,6 +66,12 @@ std::map<std::string, std::string> treeOf(const fs::path& root) {
   return tree;
 }
 
+#ifdef QUILLMERE_PEAKS_UNMEASURED
+constexpr bool PeaksMeasured = false;
+#else
+constexpr bool PeaksMeasured = true;
+#endif
+
 struct Case {
   std::string name;
   // Makes the case's files in the folder and returns the command line; output goes to folder/out.
@@ -75,7 +81,7 @@ struct Case {
   robust::ToolLimits limits = {};
   std::string resultEnd = "";  // a replay's result.json must say this end
   int lines = 1;  // of standard error: the command line parser adds a hint to its one; 0: a whole usage text
-  long peakRssKb = 0;  // the most memory the run may take; 0: not checked
+  long peakRssKb = 0;  // the most memory the run may take (a child's peak counts what it was forked from)
   std::function<void(const fs::path&)> verify = {};  // what must hold afterwards inside the output
 };
 
@@ -97,7 +103,7 @@ void expectEach(const std::vector<Case>& cases) {
         EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), c.lines) << run.errors;
       }
     }
-    if (c.peakRssKb > 0) {
+    if (c.peakRssKb > 0 && PeaksMeasured) {
       EXPECT_LE(run.peakRssKb, c.peakRssKb);
     }
     if (c.verify) c.verify(dir.path());
