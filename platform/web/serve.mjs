@@ -106,6 +106,7 @@ export function serve(folder, port = 0) {
     queue.waiting += 1;
     queue.last = queue.last
       .then(() => (socket.destroyed ? undefined : answer(root, request, response)))
+      .catch(() => response.destroy())
       .finally(() => { queue.waiting -= 1; });
   });
   return new Promise((resolveServer, reject) => {

@@ -521,6 +521,14 @@ TEST(HostileInput, TheReplaysOutputNeverLandsInTheDataNorMixesTwoRuns) {
          return replayTo(DemoData, SessionScript, d / "mine", {"--frames"});
        },
        2, "000001\\.png: a picture quillmere-replay did not write; move it away, or choose another --out"},
+      {"frames/ a link to another folder",
+       [](const fs::path& d) {
+         fs::create_directories(d / "elsewhere");
+         fs::create_directories(d / "run");
+         makeLink(d / "run" / "frames", d / "elsewhere");
+         return replayTo(DemoData, SessionScript, d / "run", {"--frames"});
+       },
+       2, "run/frames: cannot be written: not a folder$"},
       {"a run that fails on a full disk leaves none of an earlier run's files",
        [=](const fs::path& d) {
          earlierRun(d / "out");

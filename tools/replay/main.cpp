@@ -135,6 +135,7 @@ public:
   // Refuses, before anything is written, an --out whose frames folder holds a frame this tool did not
   // write; then removes the earlier run's files.
   RunFiles(fs::path out, bool frames) : out_(std::move(out)) {
+    checkFramesFolder();
     const std::set<std::string> earlier = earlierFrames();
     if (frames) checkNoStrangeFrames(earlier);
     std::error_code error;
@@ -164,6 +165,15 @@ public:
   const fs::path& out() const { return out_; }
 
 private:
+  // The film is written into a folder of --out itself, never through a link to another one.
+  void checkFramesFolder() const {
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(out_ / FramesFolder, error);
+    if (fs::exists(status) && !fs::is_directory(status)) {
+      throw OutputError((out_ / FramesFolder).string() + ": cannot be written: not a folder");
+    }
+  }
+
   std::set<std::string> earlierFrames() const {
     std::set<std::string> names;
     const kit::FileRead read = kit::readRegularFile(out_ / WrittenFramesFile, kit::DataFileLimit);
@@ -295,7 +305,8 @@ int runTool(int argc, char** argv) {
       "A script recorded by quillmere --record names the data set it was played on; on another one the\n"
       "replay says so on standard error and plays on.\n"
       "What the game creates (a missing palette or font) goes into --out/created, never into --data,\n"
-      "and is listed in result.json.\n"
+      "and is listed in result.json. --out is never --data or inside it, and holds one run: the earlier\n"
+      "run's files and the frames it listed in --out/.frames-written are removed first.\n"
       "Exit status: the game's own for its ends (0, or 1 for a run-time error or a failed check), 3 when\n"
       "the script ran out first, 4 when --max-virtual-ms was reached, 2 for a bad command\n"
       "line, a malformed script, a --frames run longer than --max-frames allows, or output that cannot be\n"
