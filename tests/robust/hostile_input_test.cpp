@@ -509,6 +509,13 @@ TEST(HostileInput, TheReplaysOutputNeverLandsInTheDataNorMixesTwoRuns) {
       {"--out a new folder inside the data",
        [](const fs::path& d) { return replayTo(demoCopy(d), SessionScript, d / "data" / "tiles" / "run"); },
        2, "--out is inside the data folder"},
+      {"--data where the run puts what the game creates",
+       [](const fs::path& d) {
+         fs::create_directories(d / "run");
+         fs::copy(DemoData, d / "run" / "created", fs::copy_options::recursive);
+         return replayTo(d / "run" / "created", SessionScript, d / "run");
+       },
+       2, "created: the data folder is where the run writes into --out"},
       {"a refused --frames run makes no folder",
        [](const fs::path& d) {
          return replayTo(DemoData, SessionScript, d / "a" / "b" / "c", {"--frames", "--max-frames", "1"});

@@ -95,16 +95,38 @@ std::unique_ptr<kit::HeadlessBackend> loadScript(const Arguments& args) {
   return backend;
 }
 
-// --out is never the data folder, a link to it or a folder inside it: the run's files would land among
-// the data files.
-void checkOutsideData(const fs::path& out, const fs::path& data) {
+// What a run writes into --out. The frames it wrote are listed as they are written, so the next run
+// removes exactly those: a folder never mixes two runs, and a picture the user put there is never removed.
+constexpr const char* ConsoleFile = "console.txt";
+constexpr const char* LastPictureFile = "last.png";
+constexpr const char* ResultFile = "result.json";
+constexpr const char* FramesFolder = "frames";
+constexpr const char* WrittenFramesFile = ".frames-written";
+
+// The path as the file system resolves it (links followed as far as it exists), without a trailing
+// separator.
+fs::path resolved(const fs::path& path) {
   std::error_code error;
-  const fs::path outPath = fs::weakly_canonical(fs::absolute(out), error);
-  const fs::path dataPath = fs::canonical(data, error);
-  if (error) return;
-  const auto [dataEnd, outAt] = std::mismatch(dataPath.begin(), dataPath.end(), outPath.begin(), outPath.end());
-  if (dataEnd == dataPath.end()) {
+  fs::path real = fs::weakly_canonical(fs::absolute(path), error);
+  if (error) real = fs::absolute(path).lexically_normal();
+  return real.has_filename() ? real : real.parent_path();
+}
+
+bool isWithin(const fs::path& inner, const fs::path& folder) {
+  const fs::path innerPath = resolved(inner), folderPath = resolved(folder);
+  return std::mismatch(folderPath.begin(), folderPath.end(), innerPath.begin(), innerPath.end()).first == folderPath.end();
+}
+
+// The run's files never land among the data files: --out is not the data folder, a link to it or a
+// folder inside it, nor is the data where the run puts its film or what the game creates.
+void checkOutsideData(const fs::path& out, const fs::path& data) {
+  if (isWithin(out, data)) {
     throw UsageError(out.string() + ": --out is inside the data folder " + data.string() + "; choose another folder");
+  }
+  for (const char* folder : {FramesFolder, CreatedFolder}) {
+    if (isWithin(data, out / folder)) {
+      throw UsageError(data.string() + ": the data folder is where the run writes into --out; choose another --out");
+    }
   }
 }
 
@@ -116,14 +138,6 @@ void checkFrameCount(const kit::HeadlessBackend& backend, int maxFrames) {
   throw UsageError("the script may show " + std::to_string(retraces) + " frames, more than --max-frames " +
                    std::to_string(maxFrames) + "; shorten it, or raise --max-frames");
 }
-
-// What a run writes into --out. The frames it wrote are listed as they are written, so the next run
-// removes exactly those: a folder never mixes two runs, and a picture the user put there is never removed.
-constexpr const char* ConsoleFile = "console.txt";
-constexpr const char* LastPictureFile = "last.png";
-constexpr const char* ResultFile = "result.json";
-constexpr const char* FramesFolder = "frames";
-constexpr const char* WrittenFramesFile = ".frames-written";
 
 bool isFrameName(const std::string& name) {
   static const std::regex frameName("[0-9]{6,}\\.png");
