@@ -694,7 +694,7 @@ TEST(HostileInput, MessagesQuoteBadBytesEscapedAndScriptsMayStartWithAByteOrderM
        2, "--script: File does not exist: .*" + shown, {}, "", 2},
       {"a --data that does not exist",
        [=](const fs::path& d) { return replay(d / escapes, SessionScript, d); },
-       2, "--data: Directory does not exist: .*" + shown, {}, "", 2},
+       2, "--data: Path does not exist: .*" + shown, {}, "", 2},
       {"the maker's sources in a folder named with escapes",
        [=](const fs::path& d) { return std::vector<std::string>{MakeData, (d / escapes).string(), (d / "out").string()}; },
        1, "^quillmere-make-data: .*" + shown + "/palette\\.txt"},

@@ -30,6 +30,8 @@
 #include "kit/recorder.h"
 #include "report/run_report.h"
 #include "shell/shell.h"
+#include "tools/data/tool_error.h"
+#include "tools/data/world_source.h"
 #include "tools/make-data/formats.h"
 #include "tools/replay/png_file.h"
 #include "tools/replay/report.h"
@@ -265,6 +267,11 @@ private:
 
 int replay(const Arguments& args) {
   checkOutsideData(args.out, args.data);
+  try {
+    mountGivenWorld(args.data);
+  } catch (const ToolError& error) {
+    throw UsageError(error.what());
+  }
   const std::unique_ptr<kit::HeadlessBackend> loaded = loadScript(args);
   kit::HeadlessBackend& backend = *loaded;
   if (args.frames) checkFrameCount(backend, args.maxFrames);
@@ -328,9 +335,9 @@ int runTool(int argc, char** argv) {
       "quillmere-replay"};
   app.failure_message([](const CLI::App*, const CLI::Error& error) { return kit::usageFailureText(error.what()); });
   Arguments args;
-  app.add_option("--data", args.data, "directory holding the game's data files")
+  app.add_option("--data", args.data, "the world: a data folder, an export of one, or a .zip of either")
       ->required()
-      ->check(CLI::ExistingDirectory);
+      ->check(CLI::ExistingPath);
   app.add_option("--script", args.script, "replay script to play")->required()->check(CLI::ExistingFile);
   app.add_option("--out", args.out, "directory to write into (created if missing)")->required();
   app.add_flag("--frames", args.frames, "also write the film: frames/RRRRRR.png for every retrace at which the display changed");
