@@ -23,20 +23,6 @@ namespace {
 }
 [[noreturn]] void cannotWrite(const fs::path& file, int error) { cannotWrite(file, std::strerror(error)); }
 
-// A file lands only where nothing is or over a regular file: renaming over a device, a FIFO, a socket or a
-// link would put a plain file in its place (as root, over the system's own devices), and a folder in the
-// way would fail only at its rename, after other files of a batch had landed.
-void checkTarget(const fs::path& target) {
-  struct stat info {};
-  if (::lstat(target.c_str(), &info) != 0) {
-    if (errno == ENOENT) return;
-    cannotWrite(target, errno);
-  }
-  if (S_ISREG(info.st_mode)) return;
-  if (S_ISDIR(info.st_mode)) cannotWrite(target, EISDIR);
-  cannotWrite(target, S_ISLNK(info.st_mode) ? "a symbolic link, not a regular file" : "not a regular file");
-}
-
 // A replaced file keeps its permissions; a new one gets what the umask allows, as a plain open would.
 mode_t modeFor(const fs::path& target) {
   struct stat info {};
@@ -76,6 +62,20 @@ fs::path writeAside(const fs::path& target, std::span<const std::uint8_t> bytes,
 }
 
 }  // namespace
+
+// Renaming over a device, a FIFO, a socket or a link would put a plain file in its place (as root, over
+// the system's own devices), and a folder in the way would fail only at its rename, after other files of
+// a batch had landed.
+void checkTarget(const fs::path& target) {
+  struct stat info {};
+  if (::lstat(target.c_str(), &info) != 0) {
+    if (errno == ENOENT) return;
+    cannotWrite(target, errno);
+  }
+  if (S_ISREG(info.st_mode)) return;
+  if (S_ISDIR(info.st_mode)) cannotWrite(target, EISDIR);
+  cannotWrite(target, S_ISLNK(info.st_mode) ? "a symbolic link, not a regular file" : "not a regular file");
+}
 
 FileBatch::~FileBatch() {
   for (const Pending& file : pending_) ::unlink(file.temporary.c_str());

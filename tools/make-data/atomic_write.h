@@ -33,7 +33,9 @@ void writeEncoded(const std::filesystem::path& file, const std::function<bool(st
                   Flush flush = Flush::ToDisk);
 
 // A file lands only where nothing is or over a regular file; anything else in its place (a folder, a
-// device, a FIFO, a socket, a symbolic link) is refused before anything is written.
+// device, a FIFO, a socket, a symbolic link) is refused before anything is written. checkTarget is that
+// rule alone, for a file written in place: it throws as writeFile does.
+void checkTarget(const std::filesystem::path& file);
 
 // Files that land together. add() writes each one aside at once; commit() renames them all into place.
 // A batch that is never committed removes what it wrote aside and leaves every target as it was.

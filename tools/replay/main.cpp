@@ -32,6 +32,7 @@
 #include "shell/shell.h"
 #include "tools/data/tool_error.h"
 #include "tools/data/world_source.h"
+#include "tools/make-data/atomic_write.h"
 #include "tools/make-data/formats.h"
 #include "tools/replay/png_file.h"
 #include "tools/replay/report.h"
@@ -178,7 +179,6 @@ public:
     }
     return out_ / FramesFolder / name;
   }
-  const fs::path& out() const { return out_; }
 
 private:
   // The film is written into a folder of --out itself, never through a link to another one.
@@ -216,16 +216,16 @@ private:
     if (fs::is_regular_file(fs::symlink_status(file, error))) fs::remove(file, error);
   }
 
+  // The listing is the one file written in place, line by line as the frames are.
   void startListing() {
     const fs::path file = out_ / WrittenFramesFile;
-    listing_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    struct stat info {};
-    if (listing_ < 0 || ::fstat(listing_, &info) != 0 || !S_ISREG(info.st_mode) || ::ftruncate(listing_, 0) != 0 ||
-        ::lseek(listing_, 0, SEEK_SET) != 0) {
-      const int cause = listing_ < 0 || S_ISREG(info.st_mode) ? errno : EINVAL;
-      throw OutputError(file.string() + ": cannot be written: " +
-                        (cause == EINVAL || cause == ELOOP ? std::string("not a regular file") : std::strerror(cause)));
+    try {
+      formats::checkTarget(file);
+    } catch (const std::runtime_error& error) {
+      throw OutputError(error.what());
     }
+    listing_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (listing_ < 0) throw OutputError(file.string() + ": cannot be written: " + std::strerror(errno));
   }
 
   fs::path out_;
