@@ -97,7 +97,7 @@ function expectFit(name, screen, seen) {
     if (!touches || Number.isInteger(device / 640)) throw new Error(`${name}: the picture is not as large as fits`);
   }
   if (screen.touch) {
-    const small = seen.controls.find((c) => c.id !== 'help' && c.id !== 'pointer-state' && c.height < 44);
+    const small = seen.controls.find((c) => c.id !== 'help' && c.height < 44);
     if (small) throw new Error(`${name}: ${small.id} is ${small.height} CSS px tall on a touch screen`);
   }
 }
@@ -152,8 +152,9 @@ const cases = {
   screens: async (args, session) => {
     await Promise.all(Object.keys(Screens).map((row) => onScreen(args, session, row)));
   },
+  // One file after another: each load is short, and side by side they only wait on each other.
   'load-failures': async (args, session) => {
-    await Promise.all(PageFiles.map((file) => fileFails(session, file)));
+    for (const file of PageFiles) await fileFails(session, file);
   },
 
   // The WebAssembly served as a web page is no WebAssembly.

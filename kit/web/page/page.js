@@ -18,7 +18,7 @@ const notice = document.getElementById('notice');
 const noticeText = document.getElementById('notice-text');
 const playAgain = document.getElementById('play-again');
 const fullScreen = document.getElementById('full-screen');
-const pointerState = document.getElementById('pointer-state');
+const help = document.getElementById('help');
 const context = canvas.getContext('2d', { alpha: false });
 
 let started = false;  // the game has presented its first frame
@@ -179,9 +179,10 @@ function drawFrame() {
 
 if (document.fullscreenEnabled) fullScreen.addEventListener('click', toggleFullScreen);
 else fullScreen.hidden = true;
+// Whether the pointer lock took is said where the help is, which comes back once the lock is gone.
+const helpText = help.textContent;
 pagePointer.offerLock(document.getElementById('lock-pointer'), (text) => {
-  pointerState.textContent = text;
-  pointerState.hidden = !text;
+  help.textContent = text || helpText;
   pageFit.refit();
 });
 // A pressed button hands the keys back to the game.
