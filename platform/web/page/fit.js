@@ -81,5 +81,5 @@ function watchPixelRatio() {
   }, { once: true });
 }
 
-return { start, refit, pictureScale };
+return { start, refit };
 })();

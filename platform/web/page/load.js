@@ -102,7 +102,7 @@ async function start(Module, { progress, failed }) {
       throw failure(Files.wasm, `is not WebAssembly (the server sent ${wasm.type})`, ServeFolder);
     }
   } catch (error) {
-    failed(error instanceof LoadFailure ? error.message : failure('a file', 'did not download', Reload).message);
+    failed(error.message);
     return;
   }
   // The data package's own loader asks for its bytes with the size it was made with.

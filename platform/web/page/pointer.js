@@ -126,5 +126,5 @@ function offerLock(button, say) {
   document.addEventListener('pointerlockerror', () => say('The browser did not lock the pointer.'));
 }
 
-return { start, release, offerLock, locked };
+return { start, release, offerLock };
 })();
