@@ -30,7 +30,7 @@ async function fetchFile(file, progress) {
   };
   arriving();
   try {
-    const response = await fetch(file, { signal: controller.signal, cache: 'no-cache' });
+    const response = await fetch(file, { signal: controller.signal });
     if (response.status === 404) throw failure(file, 'is not on the server (404 not found)', ServeFolder);
     if (!response.ok) {
       throw failure(file, `was refused by the server (HTTP ${response.status})`, 'check the server, then reload');
@@ -61,6 +61,18 @@ async function fetchFile(file, progress) {
                   'check that the server is still running, then reload');
   } finally {
     clearTimeout(timer);
+  }
+}
+
+// The game's WebAssembly module, or the failure that says why these bytes are none.
+async function compiled({ bytes, type }) {
+  if (WasmMagic.some((byte, i) => bytes[i] !== byte)) {
+    throw failure(Files.wasm, `is not WebAssembly (the server sent ${type})`, ServeFolder);
+  }
+  try {
+    return await WebAssembly.compile(bytes);
+  } catch {
+    throw failure(Files.wasm, 'arrived damaged or cut short', Reload);
   }
 }
 
@@ -95,12 +107,10 @@ async function start(Module, { progress, failed }) {
   const counted = progressOver(progress);
   let files;
   try {
-    const [script, wasm, data] = await Promise.all(
-      [Files.script, Files.wasm, Files.data].map((file) => fetchFile(file, counted)));
+    // The WebAssembly compiles while the other files still arrive.
+    const [script, wasm, data] = await Promise.all([
+      fetchFile(Files.script, counted), fetchFile(Files.wasm, counted).then(compiled), fetchFile(Files.data, counted)]);
     files = { script, wasm, data };
-    if (WasmMagic.some((byte, i) => wasm.bytes[i] !== byte)) {
-      throw failure(Files.wasm, `is not WebAssembly (the server sent ${wasm.type})`, ServeFolder);
-    }
   } catch (error) {
     failed(error.message);
     return;
@@ -116,9 +126,9 @@ async function start(Module, { progress, failed }) {
   let wasmAsked = false;
   Module.instantiateWasm = (imports, receive) => {
     wasmAsked = true;
-    WebAssembly.instantiate(files.wasm.bytes, imports).then(
-      ({ instance, module }) => receive(instance, module),
-      () => failed(failure(Files.wasm, 'arrived damaged or cut short', Reload).message));
+    WebAssembly.instantiate(files.wasm, imports).then(
+      (instance) => receive(instance, files.wasm),
+      () => failed(failure(Files.wasm, 'does not fit the game\'s script quillmere.js', Reload).message));
     return {};
   };
   const script = document.createElement('script');
