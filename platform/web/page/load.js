@@ -95,7 +95,12 @@ function progressOver(report) {
 
 // Fetches everything, then runs the game's script with Module's hooks set to what was fetched. A failure
 // is reported through failed(sentence), also when the game's script throws it from a hook.
-async function start(Module, { progress, failed }) {
+async function start(Module, { progress, failed: tell }) {
+  let stopped = false;
+  const failed = (sentence) => {
+    stopped = true;
+    tell(sentence);
+  };
   if (location.protocol === 'file:') {
     failed(FromDisk);
     return;
@@ -105,16 +110,17 @@ async function start(Module, { progress, failed }) {
     return;
   }
   const counted = progressOver(progress);
+  // The WebAssembly compiles while the other files arrive and while the game's script starts.
+  const wasm = fetchFile(Files.wasm, counted).then(compiled);
+  wasm.catch((error) => failed(error.message));
   let files;
   try {
-    // The WebAssembly compiles while the other files still arrive.
-    const [script, wasm, data] = await Promise.all([
-      fetchFile(Files.script, counted), fetchFile(Files.wasm, counted).then(compiled), fetchFile(Files.data, counted)]);
-    files = { script, wasm, data };
+    const [script, data] = await Promise.all([fetchFile(Files.script, counted), fetchFile(Files.data, counted)]);
+    files = { script, data };
   } catch (error) {
     failed(error.message);
-    return;
   }
+  if (stopped) return;
   // The data package's own loader asks for its bytes with the size it was made with.
   Module.getPreloadedPackage = (name, size) => {
     if (files.data.bytes.length !== size) {
@@ -126,9 +132,10 @@ async function start(Module, { progress, failed }) {
   let wasmAsked = false;
   Module.instantiateWasm = (imports, receive) => {
     wasmAsked = true;
-    WebAssembly.instantiate(files.wasm, imports).then(
-      (instance) => receive(instance, files.wasm),
-      () => failed(failure(Files.wasm, 'does not fit the game\'s script quillmere.js', Reload).message));
+    // (A failure of the download or the compiling is told above.)
+    wasm.then((module) => WebAssembly.instantiate(module, imports).then(
+      (instance) => receive(instance, module),
+      () => failed(failure(Files.wasm, 'does not fit the game\'s script quillmere.js', Reload).message)), () => {});
     return {};
   };
   const script = document.createElement('script');

@@ -275,6 +275,10 @@ window.addEventListener('error', (event) => {
   if (!started) loadFailed(pageLoader.sentenceFor(event) || StartupStopped);
   else if (!runResult) runAborted('quillmere: ' + (event.message || 'an error in the page'));
 });
+window.addEventListener('unhandledrejection', (event) => {
+  if (!started) loadFailed(StartupStopped);
+  else if (!runResult) runAborted('quillmere: ' + (event.reason && event.reason.message || event.reason));
+});
 
 // For players' bug reports and for tests.
 window.quillmere = {
