@@ -154,8 +154,6 @@ function toggleFullScreen() {
   stage.requestFullscreen().catch(() => {});
 }
 
-pageFit.start(stage, bar, canvas);
-
 // Frames: the newest one presented is drawn at the browser's next frame.
 const frames = { address: 0, pending: false, image: null };
 
@@ -189,6 +187,8 @@ pagePointer.offerLock(document.getElementById('lock-pointer'), (text) => {
 bar.addEventListener('click', (event) => {
   if (event.target.closest('button')) canvas.focus();
 });
+// Once the bar holds what this browser can do.
+pageFit.start(stage, bar, canvas);
 
 function download(blob, suffix) {
   const link = document.createElement('a');
