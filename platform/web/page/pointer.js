@@ -33,8 +33,9 @@ function place(event) {
 
 // Every event says which buttons are still down: one let go of by the page counts again once it is up.
 function stillIgnored(event) {
-  if (event.pointerId === ignored.pointerId) ignored.buttons &= event.buttons;
-  return event.pointerId === ignored.pointerId ? ignored.buttons : 0;
+  if (event.pointerId !== ignored.pointerId) return 0;
+  ignored.buttons &= event.buttons;
+  return ignored.buttons;
 }
 
 function press(event) {
