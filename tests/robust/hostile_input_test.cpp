@@ -661,6 +661,14 @@ TEST(HostileInput, ASmallInputCostsOnlyWhatItsWorkNeeds) {
          return replay(DemoData, d / "keys.txt", d);
        },
        3, "", {}, "script-ended", 1, 300 * Megabytes},
+      {"a line of ten million words",
+       [](const fs::path& d) {
+         std::string line = "key";
+         for (int i = 0; i < 10'000'000; ++i) line += " a";
+         writeFile(d / "words.txt", line + "\n");
+         return replay(DemoData, d / "words.txt", d);
+       },
+       2, "words\\.txt: line 1: key takes 0 arguments, 10000000 given$", {}, "", 1, 100 * Megabytes},
       {"a 5 MB bad token",
        [](const fs::path& d) {
          writeFile(d / "token.txt", "key\n" + std::string(5'000'000, 'x') + "\n");
