@@ -467,7 +467,16 @@ TEST(HostileInput, AToolWritesOnlyOverARegularFileOrWhereNothingIs) {
          writeFile(d / "made" / "demo.map", "96 96\n");
          return std::vector<std::string>{MakeData, Assets.string(), (d / "made").string()};
        },
-       1, "made/demo\\.map: was not made by quillmere-make-data; move it away or delete it"},
+       1, "made/demo\\.map: is not as quillmere-make-data made it; move it away or delete it"},
+      {"the maker over a map imported by hand over its own",
+       [&](const fs::path& d) {
+         const std::vector<std::string> make{MakeData, Assets.string(), (d / "made").string()};
+         EXPECT_EQ(robust::runTool(make, d / "earlier-logs").status, 0);
+         fs::remove_all(d / "earlier-logs");
+         writeFile(d / "made" / "demo.map", readFile(d / "made" / "demo.map") + "\n");
+         return make;
+       },
+       1, "made/demo\\.map: is not as quillmere-make-data made it"},
       {"a replay whose result.json is a FIFO",
        [](const fs::path& d) {
          fs::create_directories(d / "out");
