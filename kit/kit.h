@@ -34,7 +34,8 @@ struct Rect {
 // A PixelBlock in memory: word width - 1, word height - 1 (16-bit little-endian), then the pixels row by
 // row. The span bounds what may be read: a block whose header claims more than the span holds draws nothing.
 using Block = std::span<const std::uint8_t>;
-using Bytes = std::span<const std::uint8_t>;
+// Bytes the kit reads and never keeps or writes: a palette, a font image, a cursor image, a file's contents.
+using ByteView = std::span<const std::uint8_t>;
 
 // Connecting the kit to a platform. attach resets every piece of kit state to its power-on value.
 void attach(Backend& backend);
@@ -47,8 +48,8 @@ int readBiosVideoMode();
 void setBiosVideoMode(int mode);
 
 // The 6-bit DAC.
-int setPalette(Bytes palette, int first, int last);
-void fadePalette(Bytes palette, int first, int last, int step);
+int setPalette(ByteView palette, int first, int last);
+void fadePalette(ByteView palette, int first, int last, int step);
 
 // Pages, clip rectangle, retrace.
 void setView(int x1, int y1, int x2, int y2);
@@ -63,10 +64,10 @@ int blockHitTest(int colour, int xA, int yA, int xB, int yB, Block blockA, Block
 void drawFrame(int mode, int colour, int x1, int y1, int x2, int y2);
 void fillBox(int mode, int colour, int x1, int y1, int x2, int y2);
 void drawText(int mode, int foreground, int background, std::string_view text, int x, int y);
-int setFont(Bytes font);
+int setFont(ByteView font);
 void restoreDefaultFont();
 int drawPcxFile(int mode, int x, int y, std::string_view name);
-void copyBytes(Bytes source, std::span<std::uint8_t> destination, std::int32_t count);
+void copyBytes(ByteView source, std::span<std::uint8_t> destination, std::int32_t count);
 
 // The mouse pointer, which the kit moves and draws itself.
 int detectMouse();
@@ -77,7 +78,7 @@ void hidePointer();
 void readPointer(std::int16_t& x, std::int16_t& y, std::int16_t& buttons);
 void setPointerRange(int x1, int y1, int x2, int y2);
 void placePointer(int x, int y);
-int setCursorImage(Bytes image);
+int setCursorImage(ByteView image);
 void useDefaultCursor();
 
 // Giving up the processor between polls: until input arrives or the next retrace.

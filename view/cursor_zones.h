@@ -47,11 +47,11 @@ inline constexpr std::array<PointerZone, 24> PointerZones{{
 // The first zone holding (x, y), or nullptr outside all zones (the centre square over the hero included).
 const PointerZone* zoneAt(int x, int y);
 
-// Shows the cursor of the zone under the last pointer reading (the kit's arrow outside all zones), reading
-// its file only when CursorId says another cursor is set; returns that zone.
-const PointerZone* showZoneCursor();
+// Shows the cursor of the zone holding the pointer reading (x, y) (the kit's arrow outside all zones),
+// reading its file only when CursorId says another cursor is set; returns that zone.
+const PointerZone* showZoneCursor(int x, int y);
 
-// Shows the cursor of the pointer's zone, reading its file only when the zone's cursor is not the one
+// Shows the cursor of the zone under the last pointer reading (mouseState), reading its file only when the zone's cursor is not the one
 // CursorId says is set; outside all zones, the kit's arrow.
 void updateDirectionCursor();
 

@@ -8,9 +8,9 @@ namespace quillmere {
 
 namespace {
 
-int wordAt(kit::Bytes bytes, int offset) { return bytes[offset] | bytes[offset + 1] << 8; }
+int wordAt(kit::ByteView bytes, int offset) { return bytes[offset] | bytes[offset + 1] << 8; }
 
-int signedWordAt(kit::Bytes bytes, int offset) {
+int signedWordAt(kit::ByteView bytes, int offset) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(wordAt(bytes, offset)));
 }
 
@@ -22,7 +22,7 @@ int signedWordAt(kit::Bytes bytes, int offset) {
 
 void loadRawImage(std::string_view fileName) { loadRawImage(fileName, kit::readDataFile(fileName)); }
 
-void loadRawImage(std::string_view fileName, kit::Bytes file) {
+void loadRawImage(std::string_view fileName, kit::ByteView file) {
   if (file.size() < RawHeaderBytes) {
     fail(fileName, std::to_string(file.size()) + " bytes is shorter than the 7-byte header");
   }
@@ -40,7 +40,7 @@ void loadRawImage(std::string_view fileName, kit::Bytes file) {
 }
 
 void copyLoadBufferTo(std::string_view fileName, std::span<std::uint8_t, SpriteSlotBytes> slot) {
-  const kit::Bytes buffer(world().LoadBuffer);
+  const kit::ByteView buffer(world().LoadBuffer);
   // The header is whatever the first four bytes of LoadBuffer hold, even when the payload was shorter.
   const int width = signedWordAt(buffer, 0) + 1;
   const int height = signedWordAt(buffer, 2) + 1;

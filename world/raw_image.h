@@ -18,7 +18,7 @@ inline constexpr int PayloadLengthOffset = 5;
 // what earlier loads left there. A file shorter than its header or its payload, or a payload larger than
 // LoadBuffer, is a RunError naming the file.
 void loadRawImage(std::string_view fileName);
-void loadRawImage(std::string_view fileName, kit::Bytes file);
+void loadRawImage(std::string_view fileName, kit::ByteView file);
 
 // Copies the first 1030 bytes of LoadBuffer into slot (its last two bytes are never written). A block
 // header there with width * height + 4 above 1030 is a RunError naming fileName; a width or height of 0

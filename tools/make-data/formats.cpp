@@ -29,8 +29,6 @@ void checkImage(int width, int height, std::size_t pixelCount, int largestSide) 
   }
 }
 
-// 6-bit DAC value to the 8-bit value a PCX palette holds, 63 becoming 255.
-
 void encodeLine(Bytes& out, Pixels line) {
   for (std::size_t at = 0; at < line.size();) {
     const std::uint8_t value = line[at];
