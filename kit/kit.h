@@ -111,17 +111,20 @@ FileRead readRegularFile(const std::filesystem::path& path, std::uintmax_t limit
 void setDataRoot(std::filesystem::path root);
 // Where a missing file the game creates is made instead of the data root (empty: the data root itself).
 void setCreatedRoot(std::filesystem::path root);
+// Off for a check of the data: a missing file the game would create is never made, only looked into.
+void setCreatesFiles(bool creates);
+// "tiles/7.spr" for the game's "tiles\7.spr": the name with the host separator, relative to a data root.
+std::string hostRelative(std::string_view name);
 std::filesystem::path hostPath(std::string_view name);
 // The whole file; a file that cannot be read is a RunError naming it and the cause.
 std::vector<std::uint8_t> readDataFile(std::string_view name);
-// As readDataFile, but a missing file is created empty and reads as no bytes.
-std::vector<std::uint8_t> readOrCreateDataFile(std::string_view name);
-// The whole file, or nothing when it cannot be read.
-std::optional<std::vector<std::uint8_t>> tryReadDataFile(std::string_view name);
-// The file as readDataFile would find it, without counting a read.
+// The whole file or the cause it could not be read; counted as an opening of it.
+FileRead openDataFile(std::string_view name);
+// As openDataFile, but a missing file is created empty and reads as no bytes, with `missing` set; with
+// file creation off, one that could be created reads so and one that could not is the failure it would be.
+FileRead openOrCreateDataFile(std::string_view name);
+// The file as openDataFile would find it, without counting a read.
 FileRead probeDataFile(std::string_view name);
-// Why readOrCreateDataFile could not create the missing file in the data root, or empty when it could.
-std::string createProblem(std::string_view name);
 
 // Descriptors 0, 1 and 2 open, on the null device where they were closed: called first thing, so that no
 // file (the display connection, a file being written) is given a standard descriptor and then receives

@@ -121,7 +121,7 @@ const std::vector<Fixture>& fixtures() {
        "stat2.pcx: missing: the stat screen shows the world view behind its texts  [warning]"},
       {"map wider than the world", nullptr,
        [](const fs::path& d) { editFile(d / "demo.map", [](std::string t) { return "100" + t.substr(2); }); },
-       StartUp, true, "demo.map:2: value 99 (cell 96, 0, layer 0): a 100 x 96 map does not fit the 96 x 96 cells"},
+       StartUp, true, "demo.map:2: value 99 (cell 96, 0, layer 0): index 96 outside MapGrid column (0..95)  [error]"},
   };
   return table;
 }

@@ -340,7 +340,7 @@ int importAll(const fs::path& exportDir, const fs::path& dataDir) {
     const fs::path png = exportDir / CursorDir / ("mouse" + std::to_string(id) + ".png");
     if (fs::exists(png)) files.emplace_back("mouse" + std::to_string(id) + ".mos", importCursor(png, {}, palette));
   }
-  if (fs::exists(exportDir / PictureFile)) files.emplace_back(PictureFileName, importPicture(exportDir / PictureFile, palette));
+  if (fs::exists(exportDir / PictureFile)) files.emplace_back(StatPictureFileName, importPicture(exportDir / PictureFile, palette));
   if (fs::exists(exportDir / TilesetFile)) {
     TileLists lists = importTileset(exportDir / TilesetFile);
     files.emplace_back(TileListFileName, std::move(lists.tileList));
