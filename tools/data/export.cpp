@@ -127,7 +127,7 @@ void exportTiles(Exporter& e) {
     const int fileNumber = w.TileFileNumbers[t];
     if (!written.insert(fileNumber).second) continue;
     if (const auto picture = blockImage(e, w.TileBank[t])) {
-      e.write(fs::path("tiles") / (std::to_string(fileNumber) + ".png"), *picture);
+      e.write(fs::path(TileFolder) / (std::to_string(fileNumber) + ".png"), *picture);
     } else {
       e.skip(tileFileName(fileNumber), "its block draws nothing");
     }
@@ -152,7 +152,7 @@ void exportHero(Exporter& e) {
       continue;
     }
     picture->alpha = {0};
-    e.write(fs::path("char") / ("wizard" + std::to_string(slot + 1) + ".png"), *picture);
+    e.write(fs::path(HeroFolder) / ("wizard" + std::to_string(slot + 1) + ".png"), *picture);
   }
   e.write("hero.png", sheet);
 }
@@ -301,7 +301,7 @@ void exportMapPicture(Exporter& e) {
 int runExport(const fs::path& dir, const fs::path& out, std::ostream& messages) {
   std::error_code error;
   if (!fs::is_directory(dir, error)) throw ToolError(dir.string() + ": not a directory");
-  for (const char* sub : {"", "tiles", "char", CursorDir}) {
+  for (const char* sub : {"", TileFolder, HeroFolder, CursorDir}) {
     fs::create_directories(out / sub, error);
     if (error) throw ToolError((out / sub).string() + ": cannot be made: " + error.message());
   }

@@ -272,8 +272,10 @@ TileLists importTileset(const fs::path& file) {
     const auto tile = tileset.tileProperties.find(t);
     const std::string* number = tile == tileset.tileProperties.end() ? nullptr : property(tile->second, FileNumberProperty);
     // The game opens tiles\<fileNumber>.spr and looks the number up in the solid list: 0..313 only.
-    const auto fileNumber = number ? wholeNumber(*number, 0, TileFileCount - 1) : std::nullopt;
-    if (!fileNumber) refuse(file, "tile " + std::to_string(t) + " has no fileNumber property of 0..313");
+    const auto fileNumber = number ? wholeNumber(*number, 0, LastTileFileNumber) : std::nullopt;
+    if (!fileNumber) {
+      refuse(file, "tile " + std::to_string(t) + " has no fileNumber property of 0.." + std::to_string(LastTileFileNumber));
+    }
     fileNumbers[std::size_t(t)] = *fileNumber;
     const std::string* solid = property(tile->second, SolidProperty);
     if (solid == nullptr) continue;
@@ -329,7 +331,7 @@ int importAll(const fs::path& exportDir, const fs::path& dataDir) {
     files.emplace_back(PaletteFileName, std::move(bytes));
   }
   if (fs::exists(exportDir / FontSheetFile)) files.emplace_back(FontFileName, importFont(exportDir / FontSheetFile, {}));
-  for (const char* sub : {"tiles", "char"}) {
+  for (const char* sub : {TileFolder, HeroFolder}) {
     if (!fs::is_directory(exportDir / sub)) continue;
     for (const auto& entry : fs::directory_iterator(exportDir / sub)) {
       if (entry.path().extension() != ".png") continue;
@@ -338,7 +340,7 @@ int importAll(const fs::path& exportDir, const fs::path& dataDir) {
   }
   for (int id = 1; id <= CursorCount; ++id) {
     const fs::path png = exportDir / CursorDir / ("mouse" + std::to_string(id) + ".png");
-    if (fs::exists(png)) files.emplace_back("mouse" + std::to_string(id) + ".mos", importCursor(png, {}, palette));
+    if (fs::exists(png)) files.emplace_back(cursorFileName(id), importCursor(png, {}, palette));
   }
   if (fs::exists(exportDir / PictureFile)) files.emplace_back(StatPictureFileName, importPicture(exportDir / PictureFile, palette));
   if (fs::exists(exportDir / TilesetFile)) {
@@ -347,7 +349,7 @@ int importAll(const fs::path& exportDir, const fs::path& dataDir) {
     files.emplace_back(SolidListFileName, std::move(lists.solidList));
   }
   if (fs::exists(exportDir / MapFile)) files.emplace_back(MapFileName, importMap(exportDir / MapFile));
-  for (const char* sub : {"tiles", "char"}) {
+  for (const char* sub : {TileFolder, HeroFolder}) {
     fs::create_directories(dataDir / sub, error);
     if (error) throw ToolError((dataDir / sub).string() + ": cannot be made: " + error.message());
   }
