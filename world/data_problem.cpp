@@ -16,7 +16,7 @@ std::string runErrorMessage(const DataProblem& problem) {
 }
 
 void FirstErrorEnds::report(DataProblem problem) {
-  if (problem.severity == Severity::Error) throw RunError(runErrorMessage(problem));
+  if (problem.severity == Severity::Error) throw kit::RunError(runErrorMessage(problem));
 }
 
 }  // namespace quillmere

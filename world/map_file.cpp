@@ -38,7 +38,7 @@ MapFileRead loadMap(std::string_view fileName, ProblemSink& sink) {
     // A cell outside MapGrid fails with the file and the value it came from.
     try {
       world().MapGrid(column, row, layer) = value;
-    } catch (const RunError& error) {
+    } catch (const kit::RunError& error) {
       sink.report(reader->problemHere(detail(index), error.what()));
       return false;
     }

@@ -176,7 +176,7 @@ bool TextNumberReader::read(std::int16_t& value) {
 
 std::int16_t TextNumberReader::next() {
   std::int16_t value = 0;
-  if (!read(value)) throw RunError(runErrorMessage(problemHere("", problem_)));
+  if (!read(value)) throw kit::RunError(runErrorMessage(problemHere("", problem_)));
   return value;
 }
 
