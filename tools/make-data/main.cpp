@@ -34,11 +34,11 @@ constexpr const char* Usage =
     "Exit status: 0 made, 1 a source that cannot be read or a file that cannot be written, 2 usage.\n";
 
 // The data set as it will be written: file names relative to OUT, with their bytes.
-using DataFiles = std::vector<std::pair<std::string, formats::Bytes>>;
+using DataFiles = std::vector<std::pair<std::string, formats::FileBytes>>;
 
-formats::Bytes asBytes(const std::string& text) { return formats::Bytes(text.begin(), text.end()); }
+formats::FileBytes asBytes(const std::string& text) { return formats::FileBytes(text.begin(), text.end()); }
 
-formats::Bytes spriteFile(const SpriteImage& image) {
+formats::FileBytes spriteFile(const SpriteImage& image) {
   return formats::rawImageFile(formats::pixelBlock(TileSide, TileSide, image.pixels));
 }
 
