@@ -155,30 +155,41 @@ TextNumberReader::TextNumberReader(std::string_view fileName, std::vector<std::u
   bytes_.push_back(0);
 }
 
-bool TextNumberReader::read(std::int16_t& value) {
+// Most values of a file take only this path: inlined into next, so that reading costs no call more.
+[[gnu::always_inline]] inline bool TextNumberReader::scan(std::int16_t& value) {
   ++position_;
   const std::uint8_t* const start = bytes_.data();
   const std::uint8_t* p = skipBlanks(start + at_);
-  at_ = static_cast<std::size_t>(p - start);
-  textBegin_ = textEnd_ = at_;
-  if (at_ == size_) return fail("the file ends before it");
+  at_ = textBegin_ = static_cast<std::size_t>(p - start);
+  if (at_ == size_) return atEnd();
   p = plainDecimal(p, value);
-  if (!p) {
-    const std::size_t end = valueEnd();
-    textEnd_ = end;
-    if (!convertSlowly(end, value)) return false;
-    p = start + end;
-  }
+  if (!p) return slowValue(value);
   textEnd_ = static_cast<std::size_t>(p - start);
   at_ = static_cast<std::size_t>(afterSeparator(p) - start);
   return true;
 }
 
+bool TextNumberReader::atEnd() {
+  textEnd_ = at_;
+  return fail("the file ends before it");
+}
+
+bool TextNumberReader::slowValue(std::int16_t& value) {
+  textEnd_ = valueEnd();
+  if (!convertSlowly(textEnd_, value)) return false;
+  at_ = static_cast<std::size_t>(afterSeparator(bytes_.data() + textEnd_) - bytes_.data());
+  return true;
+}
+
+bool TextNumberReader::read(std::int16_t& value) { return scan(value); }
+
 std::int16_t TextNumberReader::next() {
   std::int16_t value = 0;
-  if (!read(value)) throw kit::RunError(runErrorMessage(problemHere("", problem_)));
+  if (!scan(value)) failHere();
   return value;
 }
+
+void TextNumberReader::failHere() const { throw kit::RunError(runErrorMessage(problemHere("", problem_))); }
 
 std::size_t TextNumberReader::valueEnd() const {
   std::size_t end = at_;

@@ -53,6 +53,10 @@ public:
                           Severity severity = Severity::Error) const;
 
 private:
+  bool scan(std::int16_t& value);
+  bool atEnd();
+  bool slowValue(std::int16_t& value);
+  [[noreturn, gnu::cold]] void failHere() const;
   bool convertSlowly(std::size_t textEnd, std::int16_t& value);
   std::size_t valueEnd() const;
   bool fail(const std::string& cause);
