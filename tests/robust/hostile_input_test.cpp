@@ -545,6 +545,16 @@ TEST(HostileInput, TheReplaysOutputNeverLandsInTheDataNorMixesTwoRuns) {
          return replayTo(DemoData, SessionScript, d / "run", {"--frames"});
        },
        2, "run/frames: cannot be written: not a folder$"},
+      {"created/ a link to another folder",
+       [](const fs::path& d) {
+         fs::create_directories(d / "elsewhere");
+         fs::create_directories(d / "run");
+         makeLink(d / "run" / "created", d / "elsewhere");
+         fs::copy(DemoData, d / "data", fs::copy_options::recursive);
+         fs::remove(d / "data" / "newpal2.pal");
+         return replayTo(d / "data", SessionScript, d / "run");
+       },
+       2, "run/created: cannot be written: not a folder$"},
       {"a run that fails on a full disk leaves none of an earlier run's files",
        [=](const fs::path& d) {
          earlierRun(d / "out");

@@ -152,7 +152,7 @@ public:
   // Refuses, before anything is written, an --out whose frames folder holds a frame this tool did not
   // write; then removes the earlier run's files.
   RunFiles(fs::path out, bool frames) : out_(std::move(out)) {
-    checkFramesFolder();
+    checkFolders();
     const std::set<std::string> earlier = earlierFrames();
     if (frames) checkNoStrangeFrames(earlier);
     std::error_code error;
@@ -181,12 +181,14 @@ public:
   }
 
 private:
-  // The film is written into a folder of --out itself, never through a link to another one.
-  void checkFramesFolder() const {
-    std::error_code error;
-    const fs::file_status status = fs::symlink_status(out_ / FramesFolder, error);
-    if (fs::exists(status) && !fs::is_directory(status)) {
-      throw OutputError((out_ / FramesFolder).string() + ": cannot be written: not a folder");
+  // The film and what the game creates go into folders of --out itself, never through a link to another.
+  void checkFolders() const {
+    for (const char* folder : {FramesFolder, CreatedFolder}) {
+      std::error_code error;
+      const fs::file_status status = fs::symlink_status(out_ / folder, error);
+      if (fs::exists(status) && !fs::is_directory(status)) {
+        throw OutputError((out_ / folder).string() + ": cannot be written: not a folder");
+      }
     }
   }
 
