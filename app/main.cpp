@@ -15,7 +15,7 @@
 #include "app/record_file.h"
 #include "kit/data_hash.h"
 #include "kit/recorder.h"
-#include "kit/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
 #include "report/run_report.h"
 #include "shell/shell.h"
 

@@ -2,7 +2,7 @@
 // screen through the window manager's _NET_WM_STATE and then takes the screen's size as the window's;
 // with no manager the X window keeps the size it was created with, and SDL's renderer draws a picture
 // laid out for the whole screen into it, off centre and cut at the bottom.
-#include "kit/sdl/x11_window.h"
+#include "platform/sdl/x11_window.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
