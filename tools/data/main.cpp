@@ -8,6 +8,7 @@
 #include "app/help_layout.h"
 #include "kit/kit.h"
 #include "tools/data/check.h"
+#include "tools/data/world_source.h"
 #include "tools/data/export.h"
 #include "tools/data/import.h"
 #include "tools/data/tool_error.h"
@@ -22,9 +23,9 @@ namespace {
 
 constexpr const char* Description =
     "The Quillmere data tools.\n"
-    "  check DIR            lists every problem the game would meet in the data directory DIR, one a\n"
-    "                       line: errors (the game would end) and warnings (it would look wrong).\n"
-    "                       Exit 1 on errors.\n"
+    "  check DIR            lists every problem the game would meet in the data directory DIR (or an\n"
+    "                       export of one, or a .zip of either), one a line: errors (the game would\n"
+    "                       end) and warnings (it would look wrong). Exit 1 on errors.\n"
     "  export DIR OUT       writes the data as PNG pictures in the game's palette, a GIMP palette, font\n"
     "                       sheets, a Tiled map (demo.tmj) with its tileset (demo.tsj), and map.png.\n"
     "  import KIND IN OUT   turns one exported or edited file back into the game's data file:\n"
@@ -109,7 +110,10 @@ int runTool(int argc, char** argv) {
     return app.exit(error) == 0 ? 0 : UsageStatus;  // help asked for, or a usage error
   }
   try {
-    if (check->parsed()) return runCheck(dir, std::cout, std::cerr);
+    if (check->parsed()) {
+      mountGivenWorld(dir);  // an export or a zip is checked as the world it converts to
+      return runCheck(dir, std::cout, std::cerr);
+    }
     if (exportCommand->parsed()) return runExport(dir, out, std::cerr);
     if (sprite->parsed()) write(options.out, importSprite(options.in, options.gamePalette()));
     if (cursor->parsed()) {

@@ -20,6 +20,8 @@
 #include "kit/recorder.h"
 #include "report/run_report.h"
 #include "shell/shell.h"
+#include "tools/data/tool_error.h"
+#include "tools/data/world_source.h"
 #include "tools/make-data/formats.h"
 #include "tools/replay/png_file.h"
 #include "tools/replay/report.h"
@@ -149,6 +151,11 @@ private:
 };
 
 int replay(const Arguments& args) {
+  try {
+    mountGivenWorld(args.data);
+  } catch (const ToolError& error) {
+    throw UsageError(error.what());
+  }
   const auto script = loadScript(args.script, args.data);
   std::error_code error;
   fs::create_directories(args.out, error);
@@ -210,9 +217,9 @@ int runTool(int argc, char** argv) {
       "quillmere-replay"};
   useManualHelp(app);
   Arguments args;
-  app.add_option("--data", args.data, "directory holding the game's data files")
+  app.add_option("--data", args.data, "the world: a data folder, an export of one, or a .zip of either")
       ->required()
-      ->check(CLI::ExistingDirectory)
+      ->check(CLI::ExistingPath)
       ->type_name("DIR");
   app.add_option("--script", args.script, "replay script to play")
       ->required()
