@@ -37,12 +37,18 @@ for command in check export import "import sprite" "import cursor" "import pictu
   check_help "quillmere-data $command" "$data" $command
 done
 
-# Every option of the game's and the replay tool's manual pages is in their help, and the other way round.
-for pair in "quillmere.6:$game" "quillmere-replay.1:$replay"; do
-  page=$manuals/${pair%%:*} program=${pair#*:}
-  manual_options "$page" >"$work/manual"
-  "$program" --help | grep -oE '^  (-[a-z], )?--[a-z-]+' | sed 's/^  \(-[a-z], \)\?//' | sort -u >"$work/listed"
-  diff "$work/manual" "$work/listed" >"$work/diff" || fail "${pair%%:*} and --help list different options:
+# Every option of a manual page is in its program's help (the data tool's: its commands' helps), and the
+# other way round.
+listed_options() { "$@" --help | grep -oE '^  (-[a-z], )?--[a-z-]+' | sed 's/^  \(-[a-z], \)\?//'; }
+same_options() {
+  local page=$1
+  manual_options "$manuals/$page" >"$work/manual"
+  sort -u "$work/listed" | diff "$work/manual" - >"$work/diff" || fail "$page and --help list different options:
 $(cat "$work/diff")"
-done
+}
+listed_options "$game" >"$work/listed" && same_options quillmere.6
+listed_options "$replay" >"$work/listed" && same_options quillmere-replay.1
+: >"$work/listed"
+for kind in sprite cursor picture palette font tileset map all; do listed_options "$data" import $kind >>"$work/listed"; done
+same_options quillmere-data.1
 echo "PASSED: the game's, the tools' and the subcommands' help in the manual's layout"
