@@ -20,6 +20,11 @@ struct Tail {
 
 }  // namespace
 
+void Report::report(DataProblem problem) {
+  if (!lines_.insert(formatProblem(problem)).second) return;
+  problems_.push_back(std::move(problem));
+}
+
 int Report::count(Severity severity) const {
   return int(std::count_if(problems_.begin(), problems_.end(),
                            [severity](const Problem& p) { return p.severity == severity; }));
@@ -51,7 +56,7 @@ void Report::print(std::ostream& out) const {
   }
   for (const std::string& file : tailOrder) {
     const Tail& tail = tails[file];
-    out << file << ": " << tail.errors + tail.warnings << " more problems not listed (" << tail.errors
+    out << kit::printable(file) << ": " << tail.errors + tail.warnings << " more problems not listed (" << tail.errors
         << " errors, " << tail.warnings << " warnings)  [" << (tail.errors > 0 ? "error" : "warning") << "]\n";
   }
 }

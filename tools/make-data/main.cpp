@@ -5,7 +5,8 @@
 #include <exception>
 #include <filesystem>
 #include <sstream>
-#include <set>
+#include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,22 +27,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int TileSide = 32;
 constexpr const char* Usage =
     "usage: quillmere-make-data ASSETS_DIR OUT_DIR [ICONS_DIR]\n"
     "Makes the demo's data files in OUT_DIR from the sources under ASSETS_DIR. Every file is written aside\n"
-    "first and lands only when all are made; files it did not make are left alone. Given ICONS_DIR, also\n"
-    "makes the desktop icons from the hero's art there, as ICONS_DIR/NxN/apps/quillmere.png.\n"
+    "first and lands only when all are made. A file it did not make, or one changed since, is never removed\n"
+    "nor written over: the run is refused instead. Given ICONS_DIR, also makes the desktop icons from the\n"
+    "hero's art there, as ICONS_DIR/NxN/apps/quillmere.png.\n"
     "Exit status: 0 made, 1 a source that cannot be read or a file that cannot be written, 2 usage.\n";
 
-static_assert(TileSide * TileSide == sizeof(SpriteImage::pixels));
-
 // The data set as it will be written: file names relative to OUT, with their bytes.
-using DataFiles = std::vector<std::pair<std::string, formats::Bytes>>;
+using DataFiles = std::vector<std::pair<std::string, formats::FileBytes>>;
 
-formats::Bytes asBytes(const std::string& text) { return formats::Bytes(text.begin(), text.end()); }
+formats::FileBytes asBytes(const std::string& text) { return formats::FileBytes(text.begin(), text.end()); }
 
-formats::Bytes spriteFile(const SpriteImage& image) {
+formats::FileBytes spriteFile(const SpriteImage& image) {
   return formats::rawImageFile(formats::pixelBlock(TileSide, TileSide, image.pixels));
 }
 
@@ -52,7 +51,7 @@ void checkWorldArt(const WorldArt& art) {
   for (const TileFile& tile : art.tileFiles) {
     if (tile.fileNumber < 0 || tile.fileNumber >= TileFileCount || made[std::size_t(tile.fileNumber)]) {
       throw std::runtime_error("tile file number " + std::to_string(tile.fileNumber) +
-                               " outside 0..313 or made twice");
+                               " outside 0.." + std::to_string(LastTileFileNumber) + " or made twice");
     }
     made[std::size_t(tile.fileNumber)] = true;
   }
@@ -81,19 +80,19 @@ void checkWorldArt(const WorldArt& art) {
 
 void addWorld(const WorldArt& art, DataFiles& files) {
   for (const TileFile& tile : art.tileFiles) {
-    files.emplace_back("tiles/" + std::to_string(tile.fileNumber) + ".spr", spriteFile(tile.image));
+    files.emplace_back(kit::hostRelative(tileFileName(tile.fileNumber)), spriteFile(tile.image));
   }
   for (int frame = 0; frame < HeroFrameCount; ++frame) {
-    files.emplace_back("char/wizard" + std::to_string(frame + 1) + ".spr", spriteFile(art.hero[std::size_t(frame)]));
+    files.emplace_back(kit::hostRelative(heroFrameFileName(frame + 1)), spriteFile(art.hero[std::size_t(frame)]));
   }
-  files.emplace_back("demo.lis", asBytes(formats::textValues(art.tileFileNumbers, 10)));
+  files.emplace_back(TileListFileName, asBytes(formats::textValues(art.tileFileNumbers, 10)));
 
   std::vector<int> solids(TileFileCount, 0);
   for (const TileFile& tile : art.tileFiles) solids[std::size_t(tile.fileNumber)] = tile.solid ? 1 : 0;
-  files.emplace_back("solids.txt", asBytes(formats::textValues(solids, 10)));
+  files.emplace_back(SolidListFileName, asBytes(formats::textValues(solids, 10)));
 
   const std::vector<int> size{MapSize, MapSize};
-  files.emplace_back("demo.map", asBytes(formats::textValues(size, 2) + formats::textValues(art.map, MapSize)));
+  files.emplace_back(MapFileName, asBytes(formats::textValues(size, 2) + formats::textValues(art.map, MapSize)));
 }
 
 void addCursors(const Palette& palette, DataFiles& files) {
@@ -101,46 +100,90 @@ void addCursors(const Palette& palette, DataFiles& files) {
     const Cursor cursor = makeCursor(id, palette);
     const std::vector<int> hotSpot{cursor.hotX, cursor.hotY};
     const std::vector<int> pixels(cursor.pixels.begin(), cursor.pixels.end());
-    files.emplace_back("mouse" + std::to_string(id) + ".mos",
+    files.emplace_back(cursorFileName(id),
                        asBytes(formats::textValues(hotSpot, 2) + formats::textValues(pixels, kit::CursorWidth)));
   }
 }
 
-// The names an earlier run listed. Only names this maker could have made are taken (a plain name, or one
-// inside tiles/ or char/), so an edited listing can never reach outside OUT.
-std::set<std::string> earlierFiles(const fs::path& out) {
-  std::set<std::string> names;
+// A file's fingerprint in the listing (FNV-1a, 64 bits, in hex): enough to tell that someone changed it.
+std::string fingerprint(std::span<const std::uint8_t> bytes) {
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (const std::uint8_t byte : bytes) hash = (hash ^ byte) * 0x100000001b3ull;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return hex;
+}
+
+// What an earlier run listed: "NAME FINGERPRINT" a line (a listing of an older maker has the names
+// alone). Only names this maker could have made are taken (a plain name, or one inside tiles/ or char/),
+// so an edited listing can never reach outside OUT.
+using Listing = std::map<std::string, std::string>;  // name -> fingerprint, empty when not known
+
+Listing earlierFiles(const fs::path& out) {
+  Listing names;
   const kit::FileRead read = kit::readRegularFile(out / formats::MadeListingFile, kit::DataFileLimit);
   std::istringstream in(read.bytes ? std::string(read.bytes->begin(), read.bytes->end()) : std::string());
-  for (std::string name; std::getline(in, name);) {
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t blank = line.find(' ');
+    const std::string name = line.substr(0, blank);
     const fs::path path(name);
     const bool inFolder = std::distance(path.begin(), path.end()) == 2 &&
-                          (*path.begin() == "tiles" || *path.begin() == "char");
+                          (*path.begin() == TileFolder || *path.begin() == HeroFolder);
     const bool plain = std::distance(path.begin(), path.end()) == 1;
     if ((plain || inFolder) && name.find("..") == std::string::npos && !path.filename().string().starts_with('.')) {
-      names.insert(name);
+      names[name] = blank == std::string::npos ? std::string() : line.substr(blank + 1);
     }
   }
   return names;
 }
 
+// A file in OUT is the maker's when an earlier run listed it and nobody changed it since: only such a
+// file is replaced or removed. A file made by hand (a map imported over the maker's) is kept.
+bool madeHere(const fs::path& out, const std::string& name, const Listing& earlier) {
+  const auto listed = earlier.find(name);
+  if (listed == earlier.end()) return false;
+  if (listed->second.empty()) return true;
+  const kit::FileRead read = kit::readRegularFile(out / name, kit::DataFileLimit);
+  return read.bytes && fingerprint(*read.bytes) == listed->second;
+}
+
+// A file in the way that is not the maker's is never overwritten, unless it already holds exactly what
+// this run would write.
+void checkOwnFiles(const fs::path& out, const DataFiles& files, const Listing& earlier) {
+  for (const auto& [name, bytes] : files) {
+    formats::checkTarget(out / name);
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(out / name, error)) || madeHere(out, name, earlier)) continue;
+    const kit::FileRead read = kit::readRegularFile(out / name, kit::DataFileLimit);
+    if (read.bytes && std::equal(read.bytes->begin(), read.bytes->end(), bytes.begin(), bytes.end())) continue;
+    throw std::runtime_error((out / name).string() +
+                             ": is not as quillmere-make-data made it; move it away or delete it, then make the data again");
+  }
+}
+
 // Every file is written aside before any lands, so a failure leaves the earlier set whole; then the files
-// an earlier run made and this one did not are removed. Files the maker never made are left alone.
+// an earlier run made and this one did not are removed. Files the maker never made, or that were changed
+// since, are left alone.
 void writeDataSet(const fs::path& out, const DataFiles& files) {
-  for (const char* folder : {"tiles", "char"}) fs::create_directories(out / folder);
-  const std::set<std::string> earlier = earlierFiles(out);
+  const Listing earlier = earlierFiles(out);
+  checkOwnFiles(out, files, earlier);
+  std::vector<std::string> stale;
+  for (const auto& [name, known] : earlier) {
+    const bool madeNow = std::any_of(files.begin(), files.end(), [&](const auto& file) { return file.first == name; });
+    if (!madeNow && madeHere(out, name, earlier)) stale.push_back(name);
+  }
+  for (const char* folder : {TileFolder, HeroFolder}) fs::create_directories(out / folder);
   std::string listing;
   formats::FileBatch batch;
   for (const auto& [name, bytes] : files) {
     batch.add(out / name, bytes);
-    listing += name + "\n";
+    listing += name + " " + fingerprint(bytes) + "\n";
   }
   batch.add(out / formats::MadeListingFile, asBytes(listing));
   batch.commit();
-  for (const std::string& name : earlier) {
-    const bool madeNow = std::any_of(files.begin(), files.end(), [&](const auto& file) { return file.first == name; });
+  for (const std::string& name : stale) {
     std::error_code ignored;
-    if (!madeNow) fs::remove(out / name, ignored);
+    fs::remove(out / name, ignored);
   }
 }
 
@@ -166,15 +209,15 @@ int runTool(int argc, char** argv) {
     const auto statusPage = drawStatusPage(assets / "status" / "page.txt", palette, font);
 
     DataFiles files;
-    files.emplace_back("newpal2.pal", formats::paletteFile(palette.dac()));
-    files.emplace_back("highseas.fon", formats::fontFile(font.glyphWidth, font.glyphHeight, font.glyphs));
+    files.emplace_back(PaletteFileName, formats::paletteFile(palette.dac()));
+    files.emplace_back(FontFileName, formats::fontFile(font.glyphWidth, font.glyphHeight, font.glyphs));
     addWorld(art, files);
     addCursors(palette, files);
-    files.emplace_back("stat2.pcx", formats::pcx(kit::ScreenWidth, kit::ScreenHeight, statusPage, palette.dac()));
+    files.emplace_back(StatPictureFileName, formats::pcx(kit::ScreenWidth, kit::ScreenHeight, statusPage, palette.dac()));
     writeDataSet(out, files);
     if (argc == 4) writeIcons(argv[3], art.hero[0], palette);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "quillmere-make-data: %s\n", error.what());
+    std::fprintf(stderr, "quillmere-make-data: %s\n", kit::printable(error.what()).c_str());
     return 1;
   }
   return 0;
