@@ -107,7 +107,8 @@ TEST(DataMaker, ABrokenSourceOrAFolderInTheWayIsNamedAndTheDataDirectoryIsKept) 
       std::ofstream(assets.path() / broken.file, std::ios::binary | std::ios::trunc)
           << text.replace(at, broken.from.size(), broken.to);
     }
-    std::ofstream(out.path() / "newpal2.pal") << "an earlier palette";
+    // Not in the folder's row: a file the maker did not make would stop it before the folder does.
+    if (broken.inTheWay.empty()) std::ofstream(out.path() / "newpal2.pal") << "an earlier palette";
     if (!broken.inTheWay.empty()) {
       fs::create_directory(out.path() / broken.inTheWay);
       std::ofstream(out.path() / broken.inTheWay / "mine.txt") << "kept";
