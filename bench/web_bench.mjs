@@ -14,7 +14,9 @@ import { openPage, options, world } from '../tests/web/browser.mjs';
 const Loads = 9;
 const Rounds = 3;
 const NativeRows = { drawView: 'drawView/ours', compose: 'composeDisplay/ours' };
-const Goals = { frame: 2, bytes: 512 * 1024, firstFrameMs: 1000 };
+const Goals = { frame: 2, bytes: 512 * 1024, toolsBytes: 256 * 1024, firstFrameMs: 1000 };
+// The world tools: in the page's folder, but sent only when a player gives a world.
+const WorldTools = ['world-tools.js', 'world-tools.wasm'];
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const gzipBytes = (file) => gzipSync(readFileSync(file), { level: 9 }).length;
@@ -83,8 +85,8 @@ async function firstFrames(args) {
   return { picture: median(picture), worldFrame: median(worldFrame) };
 }
 
-function folderGzip(folder) {
-  const files = readdirSync(folder).map((name) => ({ name, bytes: gzipBytes(join(folder, name)) }));
+function gzipOf(folder, names) {
+  const files = names.map((name) => ({ name, bytes: gzipBytes(join(folder, name)) }));
   return { files, total: files.reduce((sum, f) => sum + f.bytes, 0) };
 }
 
@@ -103,7 +105,8 @@ for (let round = 0; round < Rounds; ++round) {
 const native = fastest(rounds.native);
 const withAsyncify = fastest(rounds.asyncify);
 const plain = fastest(rounds.plain);
-const sent = folderGzip(args.page);
+const sent = gzipOf(args.page, readdirSync(args.page).filter((name) => !WorldTools.includes(name)));
+const tools = gzipOf(args.page, WorldTools);
 const game = (dir, name) => gzipBytes(join(args.tree, dir, `${name}.wasm`)) + gzipBytes(join(args.tree, dir, `${name}.js`));
 const asyncifyBytes = game('app', 'quillmere');
 const plainBytes = game('bench/web', 'quillmere-page-plain');
@@ -124,6 +127,7 @@ console.log(`
 | row | figure | goal | |
 |---|---|---|---|
 | bytes the page sends, gzip -9 (${sent.files.map((f) => `${f.name} ${kib(f.bytes)}`).join(', ')}) | ${kib(sent.total)} | at most ${kib(Goals.bytes)} | ${verdict(sent.total <= Goals.bytes)} |
+| the world tools, sent when a world is given, gzip -9 (${tools.files.map((f) => `${f.name} ${kib(f.bytes)}`).join(', ')}) | ${kib(tools.total)} | at most ${kib(Goals.toolsBytes)} | ${verdict(tools.total <= Goals.toolsBytes)} |
 | the game's .wasm + .js, gzip -9, with ASYNCIFY / without | ${kib(asyncifyBytes)} / ${kib(plainBytes)} (${(100 * (asyncifyBytes / plainBytes - 1)).toFixed(0)} % more) | | |
 | navigation to the first frame on the canvas, 127.0.0.1, median of ${Loads} | ${times.picture.toFixed(0)} ms | under ${Goals.firstFrameMs} ms | ${verdict(times.picture < Goals.firstFrameMs)} |
 | navigation to the first world frame, a key given at once | ${times.worldFrame.toFixed(0)} ms | | |

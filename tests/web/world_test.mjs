@@ -63,7 +63,7 @@ function changedIsland(args, work) {
   const folder = join(work, 'my-world');
   cpSync(args.data, folder, { recursive: true });
   const map = join(folder, 'demo.map');
-  let seen = -2;  // the width and the height come first
+  let seen = -3;  // the width and the height come first
   writeFileSync(map, readFileSync(map, 'latin1').replace(/\d+/g, (value) => {
     ++seen;
     return seen >= 0 && seen < MapValues ? Grass : value;
@@ -191,7 +191,7 @@ const cases = {
     const session = await islandPlaying(args);
     try {
       await session.page.locator('#world-files').setInputFiles(filesOf(folder).map((f) => f.path));
-      await until(session.page, 'the problems', async () => /is not played/.test(await statusOf(session.page)), 20000);
+      await until(session.page, 'the problems', async () => /: not played \(/.test(await statusOf(session.page)), 20000);
       const listed = await problemsOf(session.page);
       if (JSON.stringify(listed) !== JSON.stringify(expected)) {
         throw new Error(`listed ${JSON.stringify(listed)}, check says ${JSON.stringify(expected)}`);

@@ -131,7 +131,7 @@ async function fetchedWorld(url) {
 function shownNameOf(files) {
   if (files.length === 1) return files[0].name;
   const folder = files[0].name.split('/')[0];
-  return files.every((f) => f.name.startsWith(folder + '/')) ? folder : 'the files given';
+  return files.every((f) => f.name.startsWith(folder + '/')) ? folder : 'your world';
 }
 
 // Gives the files to the world tools and returns { outcome, lines, files } from them.
@@ -226,7 +226,7 @@ async function prepare(collect) {
     const errors = world.lines.filter((line) => line.endsWith('[error]')).length;
     const warnings = world.lines.length - errors;
     if (world.outcome === Outcome.HasErrors) {
-      say(`${shownName} is not played: ${count(errors, 'error')}, ${count(warnings, 'warning')}.`, true, world.lines);
+      say(`${shownName}: not played (${count(errors, 'error')}, ${count(warnings, 'warning')}).`, true, world.lines);
       return null;
     }
     return { ...world, request, shownName, warnings };
