@@ -1,10 +1,11 @@
 // The browser benchmarks, side by side with the native rows of the same run: a walking frame's cost
 // (drawView and compose) in Chromium with and without ASYNCIFY against quillmere_bench's rows, in three
 // interleaved rounds of which each side's fastest counts, the bytes
-// the page sends (gzip), what ASYNCIFY adds to them, and the time from navigation to the first frame.
+// the page sends (gzip), what ASYNCIFY adds to them, the time from navigation to the first frame, and the
+// world tools' bytes and time for a world given.
 // Run by `make bench` through scripts/web.sh bench; prints a Markdown table.
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
@@ -85,6 +86,38 @@ async function firstFrames(args) {
   return { picture: median(picture), worldFrame: median(worldFrame) };
 }
 
+// A world given on the page (the island's export, its files chosen with the file input) to its run: the
+// world tools fetched and compiled, the export converted and checked, the data written and the new run
+// started, each a fresh browser's, in milliseconds.
+async function worldsGiven(args) {
+  const work = mkdtempSync(join(tmpdir(), 'quillmere-bench-world-'));
+  const exported = join(work, 'export');
+  const times = [];
+  try {
+    execFileSync(join(args.native, 'tools/data/quillmere-data'), ['export', join(args.native, 'data'), exported]);
+    const files = readdirSync(exported, { recursive: true }).map((name) => join(exported, name))
+      .filter((path) => statSync(path).isFile());
+    for (let i = 0; i < Loads; ++i) {
+      const session = await openPage({ page: args.page, chromium: '/usr/bin/chromium' });
+      try {
+        const { page } = session;
+        await page.goto(session.url);
+        await page.waitForFunction(() => window.quillmere.started(), null, { timeout: 20000 });
+        const start = await page.evaluate(() => performance.now());
+        await page.locator('#world-files').setInputFiles(files);
+        await page.waitForFunction(() => /^Playing /.test(document.getElementById('world-status').textContent) &&
+                                         window.quillmere.world().walkSelected === 0, null, { timeout: 20000 });
+        times.push(await page.evaluate(() => performance.now()) - start);
+      } finally {
+        await session.close();
+      }
+    }
+  } finally {
+    rmSync(work, { recursive: true, force: true });
+  }
+  return median(times);
+}
+
 function gzipOf(folder, names) {
   const files = names.map((name) => ({ name, bytes: gzipBytes(join(folder, name)) }));
   return { files, total: files.reduce((sum, f) => sum + f.bytes, 0) };
@@ -111,6 +144,7 @@ const game = (dir, name) => gzipBytes(join(args.tree, dir, `${name}.wasm`)) + gz
 const asyncifyBytes = game('app', 'quillmere');
 const plainBytes = game('bench/web', 'quillmere-page-plain');
 const times = await firstFrames(args);
+const given = await worldsGiven(args);
 
 const frameNative = native.drawView + native.compose;
 const frameWeb = withAsyncify.drawView + withAsyncify.compose;
@@ -131,4 +165,5 @@ console.log(`
 | the game's .wasm + .js, gzip -9, with ASYNCIFY / without | ${kib(asyncifyBytes)} / ${kib(plainBytes)} (${(100 * (asyncifyBytes / plainBytes - 1)).toFixed(0)} % more) | | |
 | navigation to the first frame on the canvas, 127.0.0.1, median of ${Loads} | ${times.picture.toFixed(0)} ms | under ${Goals.firstFrameMs} ms | ${verdict(times.picture < Goals.firstFrameMs)} |
 | navigation to the first world frame, a key given at once | ${times.worldFrame.toFixed(0)} ms | | |
+| the island's export given (its files chosen) to its new run, world tools loaded, median of ${Loads} | ${given.toFixed(0)} ms | | |
 `);
