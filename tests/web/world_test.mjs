@@ -91,8 +91,12 @@ async function playsFirstFrame(args, folder, { query = '', before = async () => 
     const canvas = await settledPixels(page);
     const expected = replay({ ...args, data: folder }, FirstFrame).pixels;
     const { count, first } = difference(canvas, expected);
-    if (count) throw new Error(`${count} pixels differ from the replay's first frame, the first at (${first.x}, ${first.y})`);
-    if (!difference(expected, replay(args, FirstFrame).pixels).count) throw new Error('the changed world looks like the island');
+    if (count) {
+      throw new Error(`${count} pixels differ from the replay's first frame, the first at (${first.x}, ${first.y})`);
+    }
+    if (!difference(expected, replay(args, FirstFrame).pixels).count) {
+      throw new Error('the changed world looks like the island');
+    }
     if (session.problems.length) throw new Error(`the page threw: ${session.problems.join('; ')}`);
     return session;
   } catch (error) {
@@ -104,16 +108,19 @@ async function playsFirstFrame(args, folder, { query = '', before = async () => 
 const statusOf = (page) => page.locator('#world-status').textContent();
 const problemsOf = (page) => page.locator('#world-problems li').allTextContents();
 
-// Drops files on the page as a drag from the desktop would, without folders.
-async function drop(page, files) {
+// Drops files on the page as a drag from the desktop would, without folders: one drop a list, all of them
+// one after another in the same task.
+async function drop(page, ...drops) {
   await page.evaluate((given) => {
-    const transfer = new DataTransfer();
-    for (const { name, base64 } of given) {
-      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-      transfer.items.add(new File([bytes], name));
+    for (const files of given) {
+      const transfer = new DataTransfer();
+      for (const { name, base64 } of files) {
+        const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+        transfer.items.add(new File([bytes], name));
+      }
+      document.body.dispatchEvent(new DragEvent('drop', { bubbles: true, cancelable: true, dataTransfer: transfer }));
     }
-    document.body.dispatchEvent(new DragEvent('drop', { bubbles: true, cancelable: true, dataTransfer: transfer }));
-  }, files.map(({ name, bytes }) => ({ name, base64: Buffer.from(bytes).toString('base64') })));
+  }, drops.map((files) => files.map(({ name, bytes }) => ({ name, base64: Buffer.from(bytes).toString('base64') }))));
 }
 
 // The island's run on the page, past its introduction.
@@ -142,13 +149,16 @@ const cases = {
   async 'zipped-data'(args, work) {
     const folder = changedIsland(args, work);
     const archive = zip(filesOf(folder, 'my-world/'));
-    const session = await playsFirstFrame(args, folder, { give: (p) => drop(p, [{ name: 'my-world.zip', bytes: archive }]) });
+    const given = [{ name: 'my-world.zip', bytes: archive }];
+    const session = await playsFirstFrame(args, folder, { give: (p) => drop(p, given) });
     const { page } = session;
     const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#save-session').click()]);
     const script = join(work, 'session.txt');
     writeFileSync(script, readFileSync(await download.path()));
     const onWorld = spawnSync(args.replay, ['--data', folder, '--script', script, '--out', join(work, 'out')]);
-    if (/another data set/.test(onWorld.stderr)) throw new Error(`the session does not name the world: ${onWorld.stderr}`);
+    if (/another data set/.test(onWorld.stderr)) {
+      throw new Error(`the session does not name the world: ${onWorld.stderr}`);
+    }
     const onIsland = spawnSync(args.replay, ['--data', args.data, '--script', script, '--out', join(work, 'out')]);
     if (!/another data set/.test(onIsland.stderr)) throw new Error('the session names the island');
     // Back to the island: a new run on the built-in world.
@@ -163,7 +173,8 @@ const cases = {
     const exported = join(work, 'exported');
     execFileSync(args.tool, ['export', folder, exported], { stdio: 'pipe' });
     const paths = filesOf(exported).map((f) => f.path);
-    const session = await playsFirstFrame(args, folder, { give: (p) => p.locator('#world-files').setInputFiles(paths) });
+    const give = (p) => p.locator('#world-files').setInputFiles(paths);
+    const session = await playsFirstFrame(args, folder, { give });
     await session.close();
   },
 
@@ -175,9 +186,60 @@ const cases = {
     const archive = zip(filesOf(exported, 'mine/'));
     const session = await playsFirstFrame(args, folder, {
       query: '?world=worlds/mine.zip',
-      before: (p) => p.route('**/worlds/mine.zip', (route) => route.fulfill({ body: archive, contentType: 'application/zip' })),
+      before: (p) => p.route('**/worlds/mine.zip',
+                             (route) => route.fulfill({ body: archive, contentType: 'application/zip' })),
     });
-    await session.close();
+    // A link whose world is not there: one line, and the island plays.
+    try {
+      const { page, url } = session;
+      await page.goto(`${url}?world=worlds/none.zip`);
+      const said = await until(page, 'the failed fetch', async () => /could not be fetched/.test(await statusOf(page)) &&
+                                                                  statusOf(page), 20000);
+      if (said !== `The world worlds/none.zip could not be fetched: the server answered HTTP 404.`) {
+        throw new Error(`the failed fetch said: ${said}`);
+      }
+      await until(page, 'the island\'s first frame', async () => {
+        await page.keyboard.press('Space');
+        return (await world(page))?.walkSelected === 1;
+      });
+    } finally {
+      await session.close();
+    }
+  },
+
+  // The latest world given wins; a world given while the status page is open, or given again, starts a new run.
+  async 'latest-wins'(args, work) {
+    const good = [{ name: 'my-world.zip', bytes: zip(filesOf(changedIsland(args, work), 'my-world/')) }];
+    const cut = [{ name: 'cut.zip', bytes: good[0].bytes.subarray(0, 100) }];
+    const session = await islandPlaying(args);
+    const { page } = session;
+    const newRun = (what) => until(page, what, async () => (await world(page))?.walkSelected === 0, 20000);
+    try {
+      await drop(page, good, cut);
+      await until(page, 'the refusal of the later world', async () => /^cut\.zip: /.test(await statusOf(page)), 20000);
+      await stillPlaying(page, 'a world given before a refused one');
+      const inWorld = await settledPixels(page);
+      const box = await page.locator('#screen').boundingBox();
+      const scale = box.width / 640;
+      await page.mouse.move(box.x + 180.5 * scale, box.y + 470.5 * scale);  // the menu bar's Stat
+      await page.mouse.down();
+      await page.waitForTimeout(100);
+      await page.mouse.up();
+      // The status page is a picture of its own: most of the canvas changes.
+      if (difference(inWorld, await settledPixels(page, 1000)).count < 640 * 480 / 2) {
+        throw new Error('the status page did not open');
+      }
+      await drop(page, good);
+      await newRun('a new run from the status page');
+      await until(page, 'its first frame', async () => {
+        await page.keyboard.press('Space');
+        return (await world(page)).walkSelected === 1;
+      });
+      await drop(page, good);
+      await newRun('a new run for the world given again');
+    } finally {
+      await session.close();
+    }
   },
 
   // A world with errors: check's own lines, and the island's run goes on.
@@ -191,7 +253,8 @@ const cases = {
     const session = await islandPlaying(args);
     try {
       await session.page.locator('#world-files').setInputFiles(filesOf(folder).map((f) => f.path));
-      await until(session.page, 'the problems', async () => /: not played \(/.test(await statusOf(session.page)), 20000);
+      const refused = async () => /: not played \(/.test(await statusOf(session.page));
+      await until(session.page, 'the problems', refused, 20000);
       const listed = await problemsOf(session.page);
       if (JSON.stringify(listed) !== JSON.stringify(expected)) {
         throw new Error(`listed ${JSON.stringify(listed)}, check says ${JSON.stringify(expected)}`);
@@ -212,7 +275,8 @@ const cases = {
       'twice.zip': zip([...world, tile]),
       'link.zip': zip([...world, { name: 'w/tiles/link', bytes: Buffer.from('/etc/passwd'), mode: 0o120777 }]),
       'latin1.zip': zip([...world, { name: 'w/caf\xe9.txt', bytes: Buffer.from('x'), latin1: true }]),
-      'too-many.zip': zip(Array.from({ length: 1100 }, (_, i) => ({ name: `w/${i}.txt`, bytes: Buffer.alloc(0), stored: true }))),
+      'too-many.zip': zip(Array.from({ length: 1100 },
+                                     (_, i) => ({ name: `w/${i}.txt`, bytes: Buffer.alloc(0), stored: true }))),
       'too-large.zip': zip([{ name: 'w/demo.map', bytes: Buffer.alloc(64), stored: true, size: 0x7fffffff }]),
       'cut.zip': zip(world).subarray(0, 5000),
     };
@@ -222,7 +286,9 @@ const cases = {
         writeFileSync(join(work, name), bytes);
         const check = spawnSync(resolve(args.tool), ['check', name], { cwd: work, encoding: 'utf8' });
         const said = check.stderr.trim().replace(/^quillmere-data: /, '');
-        if (check.status !== 1 || said.includes('\n') || !said.startsWith(name)) throw new Error(`check on ${name}: ${said}`);
+        if (check.status !== 1 || said.includes('\n') || !said.startsWith(name)) {
+          throw new Error(`check on ${name}: ${said}`);
+        }
         await drop(session.page, [{ name, bytes }]);
         await until(session.page, `the refusal of ${name}`, async () => await statusOf(session.page) === said, 20000);
         if ((await problemsOf(session.page)).length) throw new Error(`${name}: problems listed beside the refusal`);

@@ -6,6 +6,8 @@
 const pageGame = (() => {
 'use strict';
 
+const toolsFailure = (what) => new Error(`The world tools could not be loaded: ${what}; reload the page.`);
+
 const $ = (id) => document.getElementById(id);
 const Tools = { script: 'world-tools.js', wasm: 'world-tools.wasm', name: 'QuillmereWorldTools' };
 // What the world tools' worldConvert says (Outcome in app/world_tools_main.cpp).
@@ -40,7 +42,7 @@ function say(sentence, isError, lines = []) {
 
 // A file of the world tools, fetched as the game's files are, every failure one sentence.
 async function fetchTool(file) {
-  const failed = (why) => new Error(`The world tools could not be loaded: ${file} ${why}; reload the page.`);
+  const failed = (why) => toolsFailure(`${file} ${why}`);
   let response;
   try {
     response = await fetch(file);
@@ -64,7 +66,7 @@ function loadTools() {
       try {
         compiled = await WebAssembly.compile(wasm);
       } catch {
-        throw new Error(`The world tools could not be loaded: ${Tools.wasm} arrived damaged or cut short; reload the page.`);
+        throw toolsFailure(`${Tools.wasm} arrived damaged or cut short`);
       }
       await new Promise((resolve, reject) => {
         const element = document.createElement('script');
@@ -74,7 +76,7 @@ function loadTools() {
         document.body.append(element);
       });
       if (typeof window[Tools.name] !== 'function') {
-        throw new Error(`The world tools could not be loaded: ${Tools.script} arrived damaged or cut short; reload the page.`);
+        throw toolsFailure(`${Tools.script} arrived damaged or cut short`);
       }
       return window[Tools.name]({
         instantiateWasm(imports, receive) {
@@ -123,7 +125,9 @@ async function fetchedWorld(url) {
     throw new Error(`The world ${url} could not be fetched: the server could not be reached, or it does not let ` +
                     'this page read it.');
   }
-  if (!response.ok) throw new Error(`The world ${url} could not be fetched: the server answered HTTP ${response.status}.`);
+  if (!response.ok) {
+    throw new Error(`The world ${url} could not be fetched: the server answered HTTP ${response.status}.`);
+  }
   return [{ name, bytes: new Uint8Array(await response.arrayBuffer()) }];
 }
 
@@ -280,8 +284,8 @@ window.addEventListener('drop', (event) => {
   const transfer = event.dataTransfer;
   if (transfer.files.length === 1 && isWalkFile(transfer.files[0].name)) return;
   event.preventDefault();
-  if (!pageGame.ready()) return;
-  give(() => droppedFiles(transfer));
+  if (pageGame.ready()) give(() => droppedFiles(transfer));
+  else say('The game is still loading: give your world again once it plays.', true);
 });
 
 // A world named by the page's address is read while the game loads; the first run waits for it and plays it.
