@@ -14,7 +14,7 @@ const FirstFrame = 'key\nwait 500\n';
 const MapValues = 96 * 96;
 const Grass = '14';
 
-// A zip archive of { name, bytes, stored, mode } members.
+// A zip archive of { name, bytes, stored, mode, size (the size declared), latin1 (the name's encoding) } members.
 function zip(members) {
   const local = [], central = [];
   let at = 0;
@@ -148,10 +148,17 @@ const cases = {
   // The changed island's data folder zipped and dropped on the page; Save session names its data set.
   async 'zipped-data'(args, work) {
     const folder = changedIsland(args, work);
+    // A note at the end of a list is a warning: the world plays, and the warning is listed as check says it.
+    writeFileSync(join(folder, 'solids.txt'), readFileSync(join(folder, 'solids.txt'), 'latin1') + 'my notes\r\n');
+    const check = spawnSync(args.tool, ['check', folder], { encoding: 'utf8' });
+    const warnings = check.stdout.split('\n').filter(Boolean);
+    if (check.status !== 0 || warnings.length !== 1) throw new Error(`check says: ${check.stdout}`);
     const archive = zip(filesOf(folder, 'my-world/'));
     const given = [{ name: 'my-world.zip', bytes: archive }];
     const session = await playsFirstFrame(args, folder, { give: (p) => drop(p, given) });
     const { page } = session;
+    const listed = await problemsOf(page);
+    if (JSON.stringify(listed) !== JSON.stringify(warnings)) throw new Error(`listed ${JSON.stringify(listed)}`);
     const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#save-session').click()]);
     const script = join(work, 'session.txt');
     writeFileSync(script, readFileSync(await download.path()));
@@ -193,8 +200,11 @@ const cases = {
     try {
       const { page, url } = session;
       await page.goto(`${url}?world=worlds/none.zip`);
-      const said = await until(page, 'the failed fetch', async () => /could not be fetched/.test(await statusOf(page)) &&
-                                                                  statusOf(page), 20000);
+      const failed = async () => {
+        const said = await statusOf(page);
+        return /could not be fetched/.test(said) && said;
+      };
+      const said = await until(page, 'the failed fetch', failed, 20000);
       if (said !== `The world worlds/none.zip could not be fetched: the server answered HTTP 404.`) {
         throw new Error(`the failed fetch said: ${said}`);
       }
