@@ -26,13 +26,9 @@ kit::MemoryFolder given;
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> converted;
 std::string problems;  // the check's lines, or the one line that refused the world
 
-bool isArchiveName(const std::string& name) {
-  return name.size() > 4 && (name.ends_with(".zip") || name.ends_with(".ZIP") || name.ends_with(".Zip"));
-}
-
 // One .zip given alone is unpacked first, as `--data world.zip` is.
 kit::MemoryFolder worldOfGiven(kit::MemoryFolder files, const std::string& shownName) {
-  if (files.size() == 1 && isArchiveName(files.begin()->first)) {
+  if (files.size() == 1 && quillmere::isArchiveName(files.begin()->first)) {
     const auto& archive = files.begin()->second;
     return quillmere::worldFromFiles(quillmere::unpackWorldArchive(archive, shownName), shownName);
   }
