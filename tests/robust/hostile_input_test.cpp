@@ -86,7 +86,9 @@ void expectEach(const std::vector<Case>& cases) {
     } else {
       const std::regex message(c.message, std::regex::ECMAScript | std::regex::multiline);
       EXPECT_TRUE(std::regex_search(run.output + run.errors, message)) << run.output << run.errors;
-      if (c.lines > 0) EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), c.lines) << run.errors;
+      if (c.lines > 0) {
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), c.lines) << run.errors;
+      }
     }
     const std::string shown = run.output + run.errors;
     EXPECT_TRUE(std::none_of(shown.begin(), shown.end(), [](char ch) { return ch != '\n' && ch >= 0 && ch < 0x20; }))
