@@ -66,7 +66,20 @@ FileRead readDataPath(std::string_view name) {
 
 }  // namespace
 
+// A read under a mounted memory folder: a file of it, one of its folders, or nothing.
+FileRead readMemoryFile(const MemoryFolder& folder, const std::string& name, std::uintmax_t limit) {
+  if (const auto found = folder.find(name); found != folder.end()) {
+    if (found->second.size() > limit) return {{}, "larger than " + std::to_string(limit >> 20) + " MiB, far beyond any file it could be"};
+    return {found->second, ""};
+  }
+  const auto below = folder.lower_bound(name + "/");
+  if (name.empty() || (below != folder.end() && below->first.starts_with(name + "/"))) return {{}, "a folder, not a file"};
+  return {{}, causeOf(ENOENT), true};
+}
+
 FileRead readRegularFile(const std::filesystem::path& path, std::uintmax_t limit) {
+  std::string inMemory;
+  if (const auto folder = memoryFolderOf(path, inMemory)) return readMemoryFile(*folder, inMemory, limit);
   // Non-blocking, so that opening a FIFO returns at once instead of waiting for a writer.
   const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) return openFailure(path, errno);
@@ -119,6 +132,8 @@ std::vector<std::uint8_t> readDataFile(std::string_view name) {
 
 std::string createProblem(std::string_view name) {
   const auto path = hostPath(name);
+  std::string inMemory;
+  if (memoryFolderOf(path, inMemory)) return "";
   const auto folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
   if (::access(folder.c_str(), W_OK | X_OK) == 0) return "";
   return cannotCreate(errno);
@@ -130,6 +145,8 @@ std::vector<std::uint8_t> readOrCreateDataFile(std::string_view name) {
   FileRead file = readRegularFile(path, DataFileLimit);
   if (file.bytes) return std::move(*file.bytes);
   if (!file.missing) cannotOpen(name, file.problem);
+  std::string inMemory;
+  if (state().createdRoot.empty() && memoryFolderOf(path, inMemory)) return {};  // never written: reads as made empty
   // A missing file is created empty; with a folder for created files, there instead of the data root.
   const std::filesystem::path& created = state().createdRoot;
   const std::filesystem::path target = created.empty() ? path : created / path.filename();

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -107,7 +109,21 @@ struct FileRead {
 // Any regular file at most `limit` bytes long; never blocks on a FIFO, never reads a device.
 FileRead readRegularFile(const std::filesystem::path& path, std::uintmax_t limit);
 
+// A folder held in memory (a world unpacked from an archive or converted from an editor's files): files
+// by relative name, with '/' between folders. Mounted at a path, it answers every read under that path,
+// so the game and the tools read it as they read a folder on disk; nothing is ever written into it.
+using MemoryFolder = std::map<std::string, std::vector<std::uint8_t>, std::less<>>;
+void mountMemoryFolder(const std::filesystem::path& at, std::shared_ptr<const MemoryFolder> files);
+void unmountMemoryFolder(const std::filesystem::path& at);
+// The memory folder mounted at `path` or above it, with `path`'s name inside it; nullptr when none is.
+std::shared_ptr<const MemoryFolder> memoryFolderOf(const std::filesystem::path& path, std::string& relative);
+
 void setDataRoot(std::filesystem::path root);
+// Whether the data under the data root was replaced since the last call (a watcher found the world
+// changed, and clean): the game then loads it again.
+bool takeDataChange();
+// Said by the watcher once the new data is in place.
+void announceDataChange();
 // Where a missing file the game creates is made instead of the data root (empty: the data root itself).
 void setCreatedRoot(std::filesystem::path root);
 std::filesystem::path hostPath(std::string_view name);

@@ -10,7 +10,8 @@ namespace kit {
 
 namespace {
 
-std::unique_ptr<KitState> theState;
+// One a thread: the game plays in its own, and a check of a changed world runs in the watcher's.
+thread_local std::unique_ptr<KitState> theState;
 
 bool validColourRange(Bytes palette, int first, int last) {
   return 0 <= first && first <= last && last <= 255 && palette.size() >= 3 * (std::size_t(last) + 1);

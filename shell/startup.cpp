@@ -103,6 +103,15 @@ void restoreMachine() {
 
 }  // namespace
 
+void reloadWorld() {
+  loadPalette();
+  loadFont();
+  loadSpriteCatalogue();
+  loadMap(MapFileName);
+  world().CursorId = 0;  // the next cursor choice loads its image from the new data
+  moveView(0, 0, StandingFrameBase);
+}
+
 void checkEnvironment() {
   world().savedVideoMode = static_cast<std::int16_t>(kit::readBiosVideoMode());
   if (kit::detectCard() == 0) failedCheck("VGA card is not supported");

@@ -5,7 +5,7 @@
 
 namespace quillmere {
 
-std::unique_ptr<WorldState> theWorld;
+thread_local std::unique_ptr<WorldState> theWorld;
 
 void throwIndexError(const char* array, int index, int last) {
   throw RunError(std::string("index ") + std::to_string(index) + " outside " + array + " (0.." +

@@ -137,9 +137,10 @@ struct WorldState {
   WordArray<TileCount, "TileFileNumbers"> TileFileNumbers;
 };
 
-// The one instance, owned by the Session (world/session.h): created zero-filled with it, made anew by
-// start-up, gone with it. world() without one is a RunError.
-extern std::unique_ptr<WorldState> theWorld;
+// The one instance of its thread, owned by the Session (world/session.h): created zero-filled with it,
+// made anew by start-up, gone with it. world() without one is a RunError. One a thread, so that a check
+// of a changed world can load it beside the game being played.
+extern thread_local std::unique_ptr<WorldState> theWorld;
 [[noreturn]] void throwNoWorld();
 inline WorldState& world() {
   if (!theWorld) throwNoWorld();

@@ -116,7 +116,7 @@ TEST(DataMaker, ABrokenSourceIsNamedByFileAndLineAndTheDataDirectoryIsKept) {
 
 TEST(DataMaker, TheIconsAreTheFirstHeroFrameEnlargedAndClearWhereTheFrameIsClear) {
   const TempDir out, icons;
-  const std::string arguments = std::string("'") + AssetsDir.string() + "' '" + out.path().string() + "' '" + icons.path().string() + "'";
+  const std::string arguments = "'" + AssetsDir.string() + "' '" + out.path().string() + "' '" + icons.path().string() + "'";
   ASSERT_EQ(makeData(arguments).status, 0);
   EXPECT_EQ(treeOf(out.path()), treeOf(DataDir)) << "the icons stay out of the data";
   const auto sprite = bytesOf(DataDir / "char" / "wizard1.spr");

@@ -317,36 +317,51 @@ Bytes importMap(const fs::path& file) {
   return asBytes(formats::textValues(size, 2) + formats::textValues(cells, map.width));
 }
 
-int importAll(const fs::path& exportDir, const fs::path& dataDir) {
-  std::error_code error;
-  if (!fs::is_directory(exportDir, error)) throw ToolError(exportDir.string() + ": not a directory");
+namespace {
+
+// The editor's form of a file: the JSON one Tiled writes by default, else its XML one.
+fs::path eitherForm(const fs::path& dir, const char* jsonName, const char* xmlExtension) {
+  const fs::path json = dir / jsonName;
+  if (inputExists(json)) return json;
+  return fs::path(json).replace_extension(xmlExtension);
+}
+
+}  // namespace
+
+std::vector<std::pair<fs::path, Bytes>> importWorld(const fs::path& exportDir) {
   std::vector<std::pair<fs::path, Bytes>> files;
   std::optional<GamePalette> palette;
-  if (fs::exists(exportDir / PaletteGimpFile)) {
+  if (inputExists(exportDir / PaletteGimpFile)) {
     Bytes bytes = importPalette(exportDir / PaletteGimpFile);
     palette.emplace();
     std::copy(bytes.begin(), bytes.end(), palette->begin());
     files.emplace_back(PaletteFileName, std::move(bytes));
   }
-  if (fs::exists(exportDir / FontSheetFile)) files.emplace_back(FontFileName, importFont(exportDir / FontSheetFile, {}));
+  if (inputExists(exportDir / FontSheetFile)) files.emplace_back(FontFileName, importFont(exportDir / FontSheetFile, {}));
   for (const char* sub : {"tiles", "char"}) {
-    if (!fs::is_directory(exportDir / sub)) continue;
-    for (const auto& entry : fs::directory_iterator(exportDir / sub)) {
-      if (entry.path().extension() != ".png") continue;
-      files.emplace_back(fs::path(sub) / entry.path().stem().concat(".spr"), importSprite(entry.path(), palette));
+    for (const fs::path& png : inputFilesIn(exportDir / sub)) {
+      if (png.extension() != ".png") continue;
+      files.emplace_back(fs::path(sub) / png.stem().concat(".spr"), importSprite(png, palette));
     }
   }
   for (int id = 1; id <= CursorCount; ++id) {
     const fs::path png = exportDir / CursorDir / ("mouse" + std::to_string(id) + ".png");
-    if (fs::exists(png)) files.emplace_back("mouse" + std::to_string(id) + ".mos", importCursor(png, {}, palette));
+    if (inputExists(png)) files.emplace_back("mouse" + std::to_string(id) + ".mos", importCursor(png, {}, palette));
   }
-  if (fs::exists(exportDir / PictureFile)) files.emplace_back(PictureFileName, importPicture(exportDir / PictureFile, palette));
-  if (fs::exists(exportDir / TilesetFile)) {
-    TileLists lists = importTileset(exportDir / TilesetFile);
+  if (inputExists(exportDir / PictureFile)) files.emplace_back(PictureFileName, importPicture(exportDir / PictureFile, palette));
+  if (const fs::path tileset = eitherForm(exportDir, TilesetFile, ".tsx"); inputExists(tileset)) {
+    TileLists lists = importTileset(tileset);
     files.emplace_back(TileListFileName, std::move(lists.tileList));
     files.emplace_back(SolidListFileName, std::move(lists.solidList));
   }
-  if (fs::exists(exportDir / MapFile)) files.emplace_back(MapFileName, importMap(exportDir / MapFile));
+  if (const fs::path map = eitherForm(exportDir, MapFile, ".tmx"); inputExists(map)) files.emplace_back(MapFileName, importMap(map));
+  return files;
+}
+
+int importAll(const fs::path& exportDir, const fs::path& dataDir) {
+  std::error_code error;
+  if (!fs::is_directory(exportDir, error)) throw ToolError(exportDir.string() + ": not a directory");
+  const auto files = importWorld(exportDir);
   for (const char* sub : {"tiles", "char"}) {
     fs::create_directories(dataDir / sub, error);
     if (error) throw ToolError((dataDir / sub).string() + ": cannot be made: " + error.message());

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "kit/kit.h"
@@ -46,6 +47,10 @@ struct TileLists {
 TileLists importTileset(const std::filesystem::path& tileset);
 // A Tiled map (.tmj, or Tiled's .tmx) over that tileset to a map file (demo.map).
 Bytes importMap(const std::filesystem::path& map);
+
+// A whole export directory (on disk or in a mounted memory folder) turned into the data directory's files,
+// by their names in it ("tiles/7.spr"); the map may be .tmj or .tmx, the tileset .tsj or .tsx.
+std::vector<std::pair<std::filesystem::path, Bytes>> importWorld(const std::filesystem::path& exportDir);
 
 // A whole export directory back into a data directory: every file is checked and written aside before
 // any lands, so a failure leaves the data directory as it was. Returns how many files were written.

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/unpack/png_decode.h"
+
 namespace quillmere {
 
 using Rgb = std::array<std::uint8_t, 3>;
@@ -28,9 +30,6 @@ struct IndexedImage {
   std::uint8_t& at(int x, int y) { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
   std::uint8_t at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
 };
-
-// The largest picture read, per side: the whole map is 3072 pixels wide.
-inline constexpr int PngSideLimit = 8192;
 
 // Throws ToolError naming the file when it cannot be written.
 void writeIndexedPng(const std::filesystem::path& file, const IndexedImage& image);

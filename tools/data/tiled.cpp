@@ -1,4 +1,4 @@
-// Reading Tiled's maps and tilesets in JSON (nlohmann) and XML (expat), and writing the JSON forms.
+// Reading Tiled's maps and tilesets in JSON (nlohmann) and XML (our own reader), and writing the JSON forms.
 #include "tools/data/tiled.h"
 
 #include <nlohmann/json.hpp>
