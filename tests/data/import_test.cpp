@@ -12,9 +12,9 @@
 #include "tests/data/data_fixture.h"
 #include "tools/data/export.h"
 #include "tools/data/import.h"
-#include "tools/data/indexed_png.h"
-#include "tools/data/tool_error.h"
-#include "tools/make-data/formats.h"
+#include "tools/common/indexed_png.h"
+#include "tools/common/tool_error.h"
+#include "tools/common/formats.h"
 
 using namespace quillmere;
 

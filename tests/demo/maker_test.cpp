@@ -6,8 +6,8 @@
 #include <string>
 
 #include "demo_files.h"
-#include "tools/data/indexed_png.h"
-#include "tools/make-data/formats.h"
+#include "tools/common/indexed_png.h"
+#include "tools/common/formats.h"
 
 using namespace quillmere;
 

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "kit/kit.h"
-#include "tools/make-data/atomic_write.h"
+#include "tools/common/atomic_write.h"
 #include "tools/make-data/cursors.h"
 #include "tools/make-data/font.h"
-#include "tools/make-data/formats.h"
+#include "tools/common/formats.h"
 #include "tools/make-data/icons.h"
-#include "tools/make-data/palette.h"
+#include "tools/common/palette.h"
 #include "tools/make-data/status_page.h"
 #include "tools/make-data/world_art.h"
 #include "world/world_state.h"

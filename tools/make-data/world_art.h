@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/make-data/palette.h"
+#include "tools/common/palette.h"
 #include "world/world_state.h"
 
 namespace quillmere {

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "tools/make-data/atomic_write.h"
+#include "tools/common/atomic_write.h"
 
 namespace quillmere {
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "platform/headless/headless_backend.h"
-#include "tools/make-data/atomic_write.h"
+#include "tools/common/atomic_write.h"
 
 namespace quillmere {
 

@@ -1,5 +1,5 @@
 // Reading the palette table and naming its colours.
-#include "palette.h"
+#include "tools/common/palette.h"
 
 #include <charconv>
 #include <fstream>

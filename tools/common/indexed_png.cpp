@@ -1,6 +1,6 @@
 // Indexed PNG files: written with libpng (which reports failures by longjmp, so the writer keeps to plain
 // C objects), read with our own decoder, which the page shares.
-#include "tools/data/indexed_png.h"
+#include "tools/common/indexed_png.h"
 
 #include <png.h>
 
@@ -9,10 +9,10 @@
 #include <cstring>
 #include <memory>
 
-#include "tools/data/tool_error.h"
+#include "tools/common/tool_error.h"
 #include "tools/unpack/png_decode.h"
-#include "tools/make-data/atomic_write.h"
-#include "tools/make-data/formats.h"
+#include "tools/common/atomic_write.h"
+#include "tools/common/formats.h"
 
 namespace quillmere {
 
