@@ -77,7 +77,7 @@ TEST(DataMaker, TwoRunsGiveTheSameBytesAsTheBuildsDataAndRemoveOnlyWhatAnEarlier
 TEST(DataMaker, WithoutItsTwoDirectoriesItShowsItsUsage) {
   const MakerRun run = makeData(AssetsDir.string());
   EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.errors.find("usage: quillmere-make-data ASSETS_DIR OUT_DIR"), std::string::npos);
+  EXPECT_NE(run.errors.find("OUT_DIR is required"), std::string::npos) << run.errors;
 }
 
 TEST(DataMaker, ABrokenSourceIsNamedByFileAndLineAndTheDataDirectoryIsKept) {

@@ -371,7 +371,7 @@ TEST(HostileInput, EveryToolExitsTwoOnAUsageErrorAndDocumentsItsStatuses) {
       {"an import without its output", command({DataTool, "import", "map", "in.tmj"}), 2, "out is required", {}, "", 2},
       {"a hot spot of one number", command({DataTool, "import", "cursor", "a.png", "b.mos", "--hot", "1"}), 2, "hot",
        {}, "", 2},
-      {"the maker without its folders", command({MakeData}), 2, "^usage: quillmere-make-data", {}, "", 0},
+      {"the maker without its folders", command({MakeData}), 2, "ASSETS_DIR is required", {}, "", 2},
       {"the replay without its script", command({Replay, "--data", DemoData.string()}), 2, "script", {}, "", 2},
   });
   for (const std::string& tool : {DataTool, MakeData, Replay}) {
