@@ -26,19 +26,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-within() {
-  local tries=$(($1 * 10)); shift
-  while ! "$@"; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || return 1
-    sleep 0.1
-  done
-}
-game_alive() {
-  local state
-  state=$(awk '{print $3}' "/proc/$game_pid/stat" 2>/dev/null) && [ -n "$state" ] && [ "$state" != Z ]
-}
-game_gone() { ! game_alive; }
+# within, game_alive, game_gone
+source "$(dirname "$0")/../support/game_process.sh"
 shot() { import -window root "$work/$1.png"; }
 differ() {  # pixels that differ between two shots, inside w x h at (x, y)
   convert "$work/$1.png" -crop "$5x$6+$3+$4" +repage "$work/a.png"

@@ -49,16 +49,8 @@ cleanup() {
 trap cleanup EXIT
 [ -f "$data/demo.map" ] || fail "no demo data in $data"
 
-# Polls a condition (a command) every 0.1 s for up to the given seconds.
-within() {
-  local seconds=$1; shift
-  local tries=$((seconds * 10))
-  while ! "$@"; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || return 1
-    sleep 0.1
-  done
-}
+# within, game_alive, game_gone
+source "$(dirname "$0")/../support/game_process.sh"
 
 # The server picks a free display number itself, so parallel runs never meet.
 Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
@@ -89,12 +81,6 @@ stat_shown() {
   shot stat && [ "$(white_in stat 450 280 160 16)" -gt 0 ] && [ "$(differ walked stat)" -gt 15000 ]
 }
 world_back() { walk_label_lit back && [ "$(differ walked back 0 0 120 14)" -eq 0 ]; }
-# Running, not merely waiting to be reaped.
-game_alive() {
-  local state
-  state=$(awk '{print $3}' "/proc/$game_pid/stat" 2>/dev/null) && [ -n "$state" ] && [ "$state" != Z ]
-}
-game_gone() { ! game_alive; }
 pin_to_corner() { xdotool mousemove_relative -- -2000 -2000; }
 move_by() { xdotool mousemove_relative -- "$1" "$2"; sleep 0.3; }
 # A click as a touchpad tap or a remote desktop sends it: press and release in one batch of events.

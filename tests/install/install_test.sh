@@ -83,18 +83,11 @@ fi
 
 Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
-within() {
-  local tries=$(($1 * 10)); shift
-  while ! "$@"; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || return 1
-    sleep 0.1
-  done
-}
+# within, game_alive
+source "$(dirname "$0")/../support/game_process.sh"
 within 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n1 "$work/display")"
 
-game_alive() { kill -0 "$game_pid" 2>/dev/null; }
 find_window() {
   game_alive || fail "the installed game ended before its window opened"
   [ -n "$(xdotool search --onlyvisible --name '^Quillmere$' 2>/dev/null | sed -n 1p)" ]

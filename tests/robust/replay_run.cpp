@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "kit/data_hash.h"
+
 extern char** environ;
 
 namespace robust {
@@ -23,16 +25,6 @@ namespace robust {
 namespace fs = std::filesystem;
 
 namespace {
-
-// FNV-1a: enough to tell any change of a file's bytes in a test.
-std::uint64_t hashBytes(const std::string& bytes) {
-  std::uint64_t hash = 0xcbf29ce484222325ull;
-  for (const char c : bytes) {
-    hash ^= static_cast<std::uint8_t>(c);
-    hash *= 0x100000001b3ull;
-  }
-  return hash;
-}
 
 // Runs argv with standard output and error sent to files; waits for it and takes its resource use.
 ReplayRun spawnAndWait(std::vector<std::string> args, const fs::path& stdoutFile, const fs::path& stderrFile) {
@@ -110,7 +102,7 @@ ReplayRun runReplay(const fs::path& data, const fs::path& script, const fs::path
   return run;
 }
 
-FileSum sumOf(const std::string& bytes) { return {bytes.size(), hashBytes(bytes)}; }
+FileSum sumOf(const std::string& bytes) { return {bytes.size(), kit::fnv1a(bytes)}; }
 
 Snapshot snapshot(const fs::path& dir) {
   Snapshot files;
