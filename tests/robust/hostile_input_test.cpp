@@ -67,7 +67,7 @@ struct Case {
   std::function<std::vector<std::string>(const fs::path&)> setUp;
   int status;
   std::string message;  // searched for in standard output and error; empty: standard error stays empty
-  robust::ToolLimits limits = {};
+  robust::ChildLimits limits = {};
   std::string resultEnd = "";  // a replay's result.json must say this end
   int lines = 1;  // of standard error: the command line parser adds a hint to its one; 0: a whole usage text
 };
@@ -78,7 +78,7 @@ void expectEach(const std::vector<Case>& cases) {
     const robust::TempDir dir;
     const std::vector<std::string> args = c.setUp(dir.path());
     const auto before = treeOf(dir.path());
-    const robust::ToolRun run = robust::runTool(args, dir.path() / "out" / "logs", c.limits);
+    const robust::ChildRun run = robust::runChild(args, dir.path() / "out" / "logs", c.limits);
     ASSERT_NE(run.status, -2) << "still running when the watchdog ended it";
     EXPECT_EQ(run.status, c.status) << run.errors;
     if (c.message.empty()) {
@@ -322,10 +322,10 @@ TEST(HostileInput, AReplaysVirtualTimeAndFramesAreBounded) {
 
 TEST(HostileInput, AWriteThatFailsPartWayLeavesTheOldFilesWhole) {
   const robust::TempDir exported;
-  ASSERT_EQ(robust::runTool({DataTool, "export", DemoData.string(), exported.path().string()},
+  ASSERT_EQ(robust::runChild({DataTool, "export", DemoData.string(), exported.path().string()},
                             exported.path() / "logs").status, 0);
   constexpr long SmallerThanTheMap = 64 << 10;  // demo.map is larger, every other file but the picture smaller
-  const robust::ToolLimits full{.fileSizeLimit = SmallerThanTheMap};
+  const robust::ChildLimits full{.fileSizeLimit = SmallerThanTheMap};
   expectEach({
       {"the maker over an earlier data set",
        [](const fs::path& d) {
@@ -377,7 +377,7 @@ TEST(HostileInput, EveryToolExitsTwoOnAUsageErrorAndDocumentsItsStatuses) {
   for (const std::string& tool : {DataTool, MakeData, Replay}) {
     SCOPED_TRACE(tool);
     const robust::TempDir dir;
-    const robust::ToolRun help = robust::runTool({tool, "--help"}, dir.path());
+    const robust::ChildRun help = robust::runChild({tool, "--help"}, dir.path());
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.output.find("Exit status"), std::string::npos) << help.output;
   }
