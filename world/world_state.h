@@ -11,6 +11,7 @@
 #include <string>
 
 #include "kit/kit.h"
+#include "world/data_files.h"
 
 namespace quillmere {
 
@@ -67,10 +68,6 @@ private:
   std::array<std::uint8_t, Slots * SpriteSlotBytes> bytes_{};
 };
 
-inline constexpr int MapSize = 96;
-inline constexpr const char* MapFileName = "demo.map";
-inline constexpr int MapLayers = 4;
-
 // MapGrid: column 0..95, row 0..95, layer 0..3.
 class MapGridArray {
 public:
@@ -105,9 +102,6 @@ struct MenuButtons {
 };
 
 inline constexpr int LoadBufferBytes = 65534;
-inline constexpr int TileCount = 250;
-inline constexpr int HeroFrameCount = 16;
-inline constexpr int TileFileCount = 314;
 
 struct WorldState {
   MouseState mouseState;

@@ -38,7 +38,6 @@ IndexedImage readIndexedPng(const std::filesystem::path& file);
 
 // The game's 6-bit palette as PNG colours, widened as the PCX writer widens them (63 becomes 255), and back.
 std::vector<Rgb> widenPalette(std::span<const std::uint8_t> palette6);
-std::uint8_t widen6(std::uint8_t value);
 std::uint8_t narrow8(std::uint8_t value);
 
 }  // namespace quillmere

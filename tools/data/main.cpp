@@ -40,7 +40,7 @@ constexpr const char* Description =
 
 constexpr int UsageStatus = 2;
 
-void write(const fs::path& file, const Bytes& bytes) { formats::writeFile(file, bytes); }
+void write(const fs::path& file, const FileBytes& bytes) { formats::writeFile(file, bytes); }
 
 struct ImportOptions {
   std::string in, out;
