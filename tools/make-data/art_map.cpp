@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tools/common/flood_fill.h"
 #include "tools/make-data/world_art.h"
 
 namespace quillmere::art {
@@ -320,22 +321,7 @@ private:
   // --- Regions of cells: the 4-connected cells passing `test`, from a first cell.
   std::vector<std::pair<int, int>> region(int x, int y, const std::function<bool(int, int)>& test,
                                           std::vector<bool>& seen) const {
-    std::vector<std::pair<int, int>> cells{{x, y}}, todo{{x, y}};
-    seen[std::size_t(y * Size + x)] = true;
-    while (!todo.empty()) {
-      const auto [cx, cy] = todo.back();
-      todo.pop_back();
-      for (const auto& [ox, oy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
-        const int nx = cx + ox, ny = cy + oy;
-        if (nx < 0 || ny < 0 || nx >= Size || ny >= Size || seen[std::size_t(ny * Size + nx)] ||
-            !test(nx, ny))
-          continue;
-        seen[std::size_t(ny * Size + nx)] = true;
-        cells.emplace_back(nx, ny);
-        todo.emplace_back(nx, ny);
-      }
-    }
-    return cells;
+    return floodFill(Size, Size, x, y, test, seen);
   }
 
   struct Box {
