@@ -45,7 +45,9 @@ within 10 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
 
 cp -r "$data" "$work/world"
-"$game" --window --data "$work/world" --watch </dev/null >"$work/out" 2>"$work/err" &
+# The desktop's libraries (SDL's D-Bus) keep memory to the end, as in the window tests: no leak check here.
+ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" "$game" --window --data "$work/world" --watch </dev/null \
+  >"$work/out" 2>"$work/err" &
 game_pid=$!
 sleep 1.5
 xdotool key space
