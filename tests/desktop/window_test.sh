@@ -16,8 +16,9 @@
 set -euo pipefail
 
 mode=$1 game=$2 data=$3 closer=$4 intro_picture=$5 replay=$6
+# skip, need_tools, make_scratch, within, game_alive, game_gone
+source "$(dirname "$0")/../support/game_process.sh"
 
-skip() { echo "SKIPPED: $*"; exit 77; }
 fail() {
   echo "FAILED: $*" >&2
   for log in out err; do [ -s "$work/$log" ] && { echo "--- game std$log:"; cat "$work/$log"; } >&2; done
@@ -35,22 +36,11 @@ if [ "$mode" = none ]; then
   exit 0
 fi
 
-for tool in Xvfb xdotool import convert compare; do
-  command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup.sh test installs it)"
-done
+need_tools Xvfb xdotool import convert compare
 
-work=$(mktemp -d)
-xvfb_pid='' game_pid=''
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_scratch
 [ -f "$data/demo.map" ] || fail "no demo data in $data"
 
-# within, game_alive, game_gone
-source "$(dirname "$0")/../support/game_process.sh"
 
 # The server picks a free display number itself, so parallel runs never meet.
 Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
