@@ -20,6 +20,7 @@
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/terminal.h"
 #include "platform/sdl/x11_errors.h"
+#include "platform/sdl/x11_window.h"
 
 namespace kit {
 
@@ -153,13 +154,22 @@ bool SdlBackend::openDisplay() {
   return true;
 }
 
-bool SdlBackend::createWindow() {
+namespace {
+
+// The window's size out of full screen: the largest whole factor of the picture the desktop has room for.
+SDL_Point windowedSize() {
   SDL_Rect area{0, 0, ScreenWidth, ScreenHeight};
   SDL_GetDisplayUsableBounds(0, &area);
   const int factor = windowScale(area.w, area.h);
+  return {ScreenWidth * factor, ScreenHeight * factor};
+}
+
+}  // namespace
+
+bool SdlBackend::createWindow() {
+  const SDL_Point size = windowedSize();
   const Uint32 flags = SDL_WINDOW_RESIZABLE | (options_.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  window_ = SDL_CreateWindow("Quillmere", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             ScreenWidth * factor, ScreenHeight * factor, flags);
+  window_ = SDL_CreateWindow("Quillmere", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
   if (!window_) return false;
   SDL_SetWindowMinimumSize(window_, ScreenWidth, ScreenHeight);
   renderer_ = createRenderer(window_);
@@ -168,6 +178,8 @@ bool SdlBackend::createWindow() {
                                ScreenHeight);
   if (!texture_) return false;
   SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  // After the renderer, which may have made the window again for OpenGL.
+  placeWindowWithoutManager(window_);
   return true;
 }
 
@@ -405,6 +417,13 @@ int SdlBackend::scale() const {
 void SdlBackend::toggleFullScreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (full) {
+    // SDL 2 keeps the screen's size as the window's when no window manager gives the old one back.
+    const SDL_Point size = windowedSize();
+    SDL_SetWindowSize(window_, size.x, size.y);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
+  placeWindowWithoutManager(window_);
   repaint_ = true;
 }
 

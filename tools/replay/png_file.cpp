@@ -6,9 +6,18 @@
 
 namespace quillmere {
 
-void writePng(const std::filesystem::path& path, const kit::DisplayImage& image, formats::Flush flush) {
+std::vector<std::uint8_t> pngBytes(const kit::DisplayImage& image) {
   try {
-    formats::writeFile(path, kit::displayPng(image), flush);
+    return kit::displayPng(image);
+  } catch (const std::runtime_error& error) {
+    throw OutputError(error.what());
+  }
+}
+
+void writePng(const std::filesystem::path& path, const kit::DisplayImage& image, formats::Flush flush) {
+  const std::vector<std::uint8_t> bytes = pngBytes(image);
+  try {
+    formats::writeFile(path, bytes, flush);
   } catch (const std::runtime_error& error) {
     throw OutputError(error.what());  // the writer's message names the file
   }
