@@ -82,7 +82,7 @@ void WebBackend::idle() {
 
 void WebBackend::pauseMs(int milliseconds) {
   presentIfDue();
-  pageSleep(std::max(milliseconds, 0), 0);
+  sleep(std::max(milliseconds, 0), false);
 }
 
 void WebBackend::writeLine(std::string_view line) { pageLine(std::string(line).c_str(), 0); }
@@ -112,7 +112,7 @@ std::int64_t WebBackend::pageNanos() {
 
 void WebBackend::sleepToNextRetrace() {
   const std::int64_t left = retrace_.nextStart() - retrace_.elapsed();
-  pageSleep(static_cast<double>(std::max<std::int64_t>(left, 0)) / NanosPerMs, 0);
+  sleep(static_cast<double>(std::max<std::int64_t>(left, 0)) / NanosPerMs, false);
 }
 
 // The picture changes by itself at the next retrace while a change waits to be shown (the canvas gets
@@ -123,11 +123,19 @@ void WebBackend::sleepUntilChange() {
   const std::int64_t retrace = retrace_.current();
   const std::int64_t next = displayDirty() ? retrace + 1 : nextOwnChange(retrace);
   if (next == NoOwnChange) {
-    pageSleep(UntilInput, 1);
+    sleep(UntilInput, true);
     return;
   }
   const std::int64_t left = RetraceClock::startOf(next) - retrace_.elapsed();
-  pageSleep(static_cast<double>(std::max<std::int64_t>(left, 0)) / NanosPerMs, 1);
+  sleep(static_cast<double>(std::max<std::int64_t>(left, 0)) / NanosPerMs, true);
+}
+
+void WebBackend::sleep(double forMs, bool wakeOnInput) {
+  pageSleep(forMs, wakeOnInput ? 1 : 0);
+  if (endRequested_) {
+    endRequested_ = false;
+    throw QuitRequested{};
+  }
 }
 
 bool WebBackend::takeInput() {

@@ -1,18 +1,14 @@
-// Indexed PNG files: written with libpng (which reports failures by longjmp, so the writer keeps to plain
-// C objects), read with our own decoder, which the page shares.
-#include "tools/data/indexed_png.h"
-
+// Indexed PNG files written with libpng, which reports failures by longjmp, so the writer keeps to plain C
+// objects. The reader beside it needs no library; the page's world tools build it without this file.
 #include <png.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
+#include <vector>
 
-#include "tools/data/tool_error.h"
-#include "tools/unpack/png_decode.h"
-#include "tools/make-data/atomic_write.h"
-#include "tools/make-data/formats.h"
+#include "tools/common/indexed_png.h"
+#include "tools/common/atomic_write.h"
+#include "tools/common/formats.h"
 
 namespace quillmere {
 
@@ -71,36 +67,6 @@ void writeIndexedPng(const std::filesystem::path& path, const IndexedImage& imag
   formats::writeEncoded(path, [&](std::FILE* stream) {
     return writeRows(stream, image, rows.data(), colours.data(), notes.data(), int(notes.size()));
   });
-}
-
-IndexedImage readIndexedPng(const std::filesystem::path& path) {
-  const std::string bytes = readInputFile(path);
-  PngDecoded read = decodeIndexedPng(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-  if (read.notIndexed) {
-    throw ToolError(path.string() + ": not an indexed-colour PNG; keep the picture indexed in the game's palette");
-  }
-  if (!read.problem.empty()) {
-    throw ToolError(path.string() + ": not a PNG file that can be read (" + read.problem + "); pictures are read up to " +
-                    std::to_string(PngSideLimit) + " pixels a side");
-  }
-  IndexedImage image;
-  image.width = read.picture.width;
-  image.height = read.picture.height;
-  image.pixels = std::move(read.picture.pixels);
-  image.palette = std::move(read.picture.palette);
-  image.alpha = std::move(read.picture.alpha);
-  image.notes = std::move(read.picture.notes);
-  return image;
-}
-
-std::uint8_t narrow8(std::uint8_t value) { return std::uint8_t((value * 63 + 127) / 255); }
-
-std::vector<Rgb> widenPalette(std::span<const std::uint8_t> palette6) {
-  std::vector<Rgb> colours;
-  for (std::size_t i = 0; i + 2 < palette6.size(); i += 3) {
-    colours.push_back({formats::widenSixBits(palette6[i] & 0x3F), formats::widenSixBits(palette6[i + 1] & 0x3F), formats::widenSixBits(palette6[i + 2] & 0x3F)});
-  }
-  return colours;
 }
 
 }  // namespace quillmere
