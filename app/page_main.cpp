@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "kit/data_hash.h"
+#include "report/game_files.h"
 #include "kit/recorder.h"
 #include "kit/web/web_backend.h"
 #include "report/run_report.h"
@@ -48,7 +48,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quillmereWorldJson() {
 // Each run has a session of its own, kept until the next run so that world() shows how the run ended.
 int main() {
   kit::WebBackend backend;
-  const std::string dataHash = kit::dataSetHash(DataRoot);
+  const std::string dataHash = quillmere::dataSetHash(DataRoot);
   for (;;) {
     sessionScript.clear();
     for (const std::string& line : kit::scriptHeader(QUILLMERE_VERSION, kit::recordingDate(), dataHash)) {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/script_words.h"
+
 namespace kit {
 
 enum class CommandKind { Key, Move, Down, Up, Wait };
@@ -21,7 +23,6 @@ struct ScriptCommand {
 };
 
 inline constexpr int ScriptCoordinateLimit = 100000;  // move X Y: each within -limit..limit
-inline constexpr int ScriptWaitLimitMs = 86400000;    // wait MS: at most a day
 
 // A malformed script line; what() reads "line N: <what is wrong>".
 class ScriptError : public std::runtime_error {
@@ -34,5 +35,13 @@ private:
 };
 
 std::vector<ScriptCommand> parseScript(std::string_view text);
+
+// A recorded script cut short (its disk filled, its game was killed) ends in a line without its line
+// break: the text up to its last whole line, and that torn line (empty when the text ends whole).
+struct WholeLines {
+  std::string_view whole;
+  std::string_view torn;
+};
+WholeLines splitTornLine(std::string_view text);
 
 }  // namespace kit

@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 #include <SDL_opengl.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +19,9 @@
 #include <string_view>
 #include <thread>
 
+#include "kit/kit.h"
+#include "kit/run_error.h"
+#include "kit/sdl/ending_signals.h"
 #include "kit/sdl/screenshot.h"
 #include "kit/sdl/terminal.h"
 #include "kit/sdl/x11_errors.h"
@@ -84,13 +89,47 @@ bool rasterisedByCpu(SDL_Renderer* renderer) {
                      [&](std::string_view cpu) { return rasteriser.find(cpu) != std::string_view::npos; });
 }
 
+// A GL driver maps far more address space than the game needs and crashes inside itself when a limit
+// refuses it (ulimit -v): under such a limit the picture is drawn by SDL's software renderer alone.
+bool addressSpaceLimited() {
+  rlimit limit{};
+  return getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+}
+
+// The accelerated renderer where it is worth having, else (or when it cannot be made on this display's
+// visual) the software one.
 SDL_Renderer* createRenderer(SDL_Window* window) {
-  const Uint32 vsync = refreshRateOf(window) >= MinVsyncRefreshHz ? SDL_RENDERER_PRESENTVSYNC : 0;
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, vsync);
-  if (!renderer || !rasterisedByCpu(renderer)) return renderer;
-  SDL_DestroyRenderer(renderer);
+  if (!addressSpaceLimited()) {
+    const Uint32 vsync = refreshRateOf(window) >= MinVsyncRefreshHz ? SDL_RENDERER_PRESENTVSYNC : 0;
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, vsync);
+    if (renderer && !rasterisedByCpu(renderer)) return renderer;
+    if (renderer) SDL_DestroyRenderer(renderer);
+  }
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+// Libraries tried while SDL's video starts print their own complaints (the Wayland client library's
+// "XDG_RUNTIME_DIR is invalid..."); the game names the cause itself when the start fails.
+int initVideoQuietly() {
+  const int savedError = dup(STDERR_FILENO);
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (savedError >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+  const int result = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  if (savedError >= 0 && null >= 0) dup2(savedError, STDERR_FILENO);
+  if (null >= 0) close(null);
+  if (savedError >= 0) close(savedError);
+  return result;
+}
+
+// The union of the displays: no window of the game is ever drawn larger.
+SDL_Rect displaysArea() {
+  SDL_Rect all{0, 0, ScreenWidth, ScreenHeight};
+  for (int display = 0; display < SDL_GetNumVideoDisplays(); ++display) {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(display, &bounds) == 0) SDL_UnionRect(&all, &bounds, &all);
+  }
+  return all;
 }
 
 bool showsPicture(const char* driver) {
@@ -100,22 +139,39 @@ bool showsPicture(const char* driver) {
 
 }  // namespace
 
+SdlBackend::SdlBackend(Options options) : options_(options) { endingSignals::catchThem(); }
+
 SdlBackend::~SdlBackend() {
   closeDisplay();
   SDL_Quit();
 }
 
-// The adapter check: SDL's video starts on a real display with room for 640 x 480.
+// The adapter check: SDL's video starts on a real display with room for 640 x 480. When it does not, the
+// check's own message stays as it was and one line on standard error says why.
 bool SdlBackend::videoReady() {
   if (videoTried_) return videoOk_;
   videoTried_ = true;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") tolerateLateWakeups();
-  SDL_DisplayMode mode{};
-  videoOk_ = showsPicture(SDL_GetCurrentVideoDriver()) && SDL_GetNumVideoDisplays() > 0 &&
-             SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w >= ScreenWidth && mode.h >= ScreenHeight;
-  if (!videoOk_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  const std::string cause = videoProblem();
+  videoOk_ = cause.empty();
+  if (!videoOk_) {
+    writeError("quillmere: no display for the game: " + printable(cause));
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
   return videoOk_;
+}
+
+std::string SdlBackend::videoProblem() {
+  if (initVideoQuietly() != 0) return SDL_GetError();
+  const std::string_view driver = SDL_GetCurrentVideoDriver();
+  if (driver == "x11") watchX11Errors();
+  if (!showsPicture(driver.data())) return "only SDL's \"" + std::string(driver) + "\" video driver started, which shows nothing";
+  SDL_DisplayMode mode{};
+  if (SDL_GetNumVideoDisplays() < 1 || SDL_GetDesktopDisplayMode(0, &mode) != 0) return SDL_GetError();
+  if (mode.w < ScreenWidth || mode.h < ScreenHeight) {
+    return "the display is " + std::to_string(mode.w) + " x " + std::to_string(mode.h) + ", smaller than " +
+           std::to_string(ScreenWidth) + " x " + std::to_string(ScreenHeight);
+  }
+  return {};
 }
 
 bool SdlBackend::hasDisplay() {
@@ -142,7 +198,7 @@ bool SdlBackend::openDisplay() {
   textShown_ = false;
   if (!window_ && !createWindow()) {
     closeDisplay();
-    return false;
+    throw RunError("the 640 x 480 display cannot be opened: " + windowProblem_);
   }
   SDL_ShowCursor(SDL_DISABLE);
   buttons_ = 0;
@@ -160,13 +216,14 @@ bool SdlBackend::createWindow() {
   const Uint32 flags = SDL_WINDOW_RESIZABLE | (options_.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   window_ = SDL_CreateWindow("Quillmere", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              ScreenWidth * factor, ScreenHeight * factor, flags);
-  if (!window_) return false;
+  if (!window_) return windowFailed("the window cannot be made");
+  watchX11Connection(window_);
   SDL_SetWindowMinimumSize(window_, ScreenWidth, ScreenHeight);
   renderer_ = createRenderer(window_);
-  if (!renderer_) return false;
+  if (!renderer_) return windowFailed("nothing can draw in the window");
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, ScreenWidth,
                                ScreenHeight);
-  if (!texture_) return false;
+  if (!texture_) return windowFailed("the picture cannot be made");
   SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   return true;
 }
@@ -216,14 +273,21 @@ void SdlBackend::writeLine(std::string_view line) {
 void SdlBackend::writeError(std::string_view line) { writeConsoleLine(stderr, line); }
 
 bool SdlBackend::keyAvailable() {
-  if (!textShown_) return terminal::keyAvailable(STDIN_FILENO);
+  if (!textShown_) {
+    const bool available = terminal::keyAvailable(STDIN_FILENO);
+    throwIfQuit();
+    return available;
+  }
   pumpInput();
   return keysTyped_ > 0;
 }
 
 // The text screen's key wait: the cursor blinks and the window is presented while it waits.
 void SdlBackend::readKey() {
-  if (!textShown_) return terminal::readKey(STDIN_FILENO);
+  if (!textShown_) {
+    terminal::readKey(STDIN_FILENO);
+    return throwIfQuit();
+  }
   while (!keyAvailable()) waitUntil(retrace_.nextStart(), true);
   --keysTyped_;
 }
@@ -248,13 +312,31 @@ bool SdlBackend::takePendingEvents() {
   return any;
 }
 
+// A failure stays noted after it is thrown once: the game's end, which closes the display, must not
+// meet it again.
 void SdlBackend::throwIfQuit() {
   if (quit_) throw QuitRequested{};
+  const int signal = endingSignals::pending();
+  if (signal != 0 && !endThrown_) {
+    endThrown_ = true;
+    throw QuitRequested{signal};
+  }
+  if (!x11Failure().empty() && !endThrown_) {
+    endThrown_ = true;
+    throw RunError(x11Failure());
+  }
+}
+
+bool SdlBackend::windowFailed(const std::string& what) {
+  const char* cause = SDL_GetError();
+  windowProblem_ = what + (cause && *cause ? " (" + std::string(cause) + ")" : std::string());
+  return false;
 }
 
 // Sleeps in SDL's event wait, handling input as it comes, until the deadline (or the first input).
 bool SdlBackend::waitUntil(std::int64_t deadline, bool returnOnEvent) {
   for (;;) {
+    throwIfQuit();
     const std::chrono::nanoseconds left(deadline - retrace_.elapsed());
     if (left <= std::chrono::nanoseconds::zero()) return false;
     const auto wholeMs = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
@@ -361,7 +443,20 @@ void SdlBackend::presentIfDue() {
   lastPresentRetrace_ = retrace;
 }
 
+// Another program may resize the window at will (30000 x 30000 as easily as any size); SDL would then
+// allocate the whole picture at that size. Such a window is put back within the displays first.
+bool SdlBackend::windowSizeBounded() {
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  const SDL_Rect most = displaysArea();
+  if (width <= most.w && height <= most.h) return true;
+  SDL_SetWindowSize(window_, std::min(width, most.w), std::min(height, most.h));
+  return false;
+}
+
 void SdlBackend::present() {
+  if (!windowSizeBounded()) return;
   if (displayDirty()) {
     if (textShown_) {
       composeTextScreen(*shown_);
@@ -382,10 +477,10 @@ void SdlBackend::present() {
   repaint_ = false;
 }
 
-int SdlBackend::scale() const {
+int SdlBackend::scale() {
   int width = 0;
   int height = 0;
-  if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return 1;
+  if (!renderer_ || !windowSizeBounded() || SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return 1;
   return fitPicture(width, height).scale;
 }
 
@@ -399,9 +494,9 @@ void SdlBackend::toggleFullScreen() {
 void SdlBackend::savePictureNow() {
   try {
     const auto path = savePicture(picturesFolder(), *shown_);
-    writeError("quillmere: picture saved as " + path.string());
+    writeError("quillmere: picture saved as " + printable(path.string()));
   } catch (const std::exception& failure) {
-    writeError(std::string("quillmere: picture not saved: ") + failure.what());
+    writeError("quillmere: picture not saved: " + printable(failure.what()));
   }
 }
 

@@ -1,9 +1,14 @@
+// Xlib's default handlers print their raw report and exit, skipping the game's own end (the machine put
+// back, the recording closed whole). These only note the first failure; the backend ends the game.
+//
 // SDL 2.26 wakes a wait by sending a message to the window over a second X connection. One sent while the
 // game handles its last input can reach the server after the same window was destroyed on the first
-// connection (the two are not ordered), and the BadWindow that comes back would end a finished game with
-// status 1 instead of 0. Nothing is lost by ignoring it: the message was only ever meant to wake a wait.
+// connection (the two are not ordered); the BadWindow that comes back means nothing, as the message was
+// only ever meant to wake a wait.
 #include "kit/sdl/x11_errors.h"
 
+#include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 
@@ -11,18 +16,51 @@ namespace kit {
 
 namespace {
 
-XErrorHandler previousHandler = nullptr;
+bool installed = false;
+std::string failure;
+
+void note(const std::string& what) {
+  if (failure.empty()) failure = what;
+}
 
 int handleError(Display* display, XErrorEvent* error) {
   if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
-  return previousHandler ? previousHandler(display, error) : 0;
+  if (error->error_code == BadWindow || error->error_code == BadDrawable) {
+    note("the game's window was destroyed by another program");
+    return 0;
+  }
+  char text[128] = "";
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  std::string what = "the X server refused a request of the game's: ";
+  what += text;
+  note(what);
+  return 0;
 }
+
+int handleConnectionLost(Display*) {
+  note("the connection to the X server was lost");
+  return 0;
+}
+
+// Returning from here leaves the connection unusable, every later call on it doing nothing.
+void stayAfterConnectionLost(Display*, void*) {}
 
 }  // namespace
 
-void tolerateLateWakeups() {
-  if (previousHandler) return;
-  previousHandler = XSetErrorHandler(handleError);
+void watchX11Errors() {
+  if (installed) return;
+  installed = true;
+  XSetErrorHandler(handleError);
+  XSetIOErrorHandler(handleConnectionLost);
 }
+
+void watchX11Connection(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  XSetIOErrorExitHandler(info.info.x11.display, stayAfterConnectionLost, nullptr);
+}
+
+const std::string& x11Failure() { return failure; }
 
 }  // namespace kit

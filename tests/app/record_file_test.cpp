@@ -62,10 +62,10 @@ TEST_F(Recording, AnExistingFileIsReplacedOnlyWhenAskedAndNeverThroughALink) {
       EXPECT_EQ(std::string(c.cause), "");
     } catch (const RecordFileError& error) {
       EXPECT_EQ(error.what(), (dir / c.name).string() + ": " + c.cause);
-      EXPECT_EQ(error.exists(), c.exists);
+      EXPECT_EQ(error.usage(), c.exists);
     }
   }
-  EXPECT_EQ(contents(dir / "old.txt"), "");  // replaced: emptied
+  EXPECT_EQ(contents(dir / "old.txt"), "an earlier session\n");  // a session that never began replaces nothing
   EXPECT_EQ(contents(dir / "target.txt"), "not the game's\n");
 }
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "kit/data_hash.h"
+#include "report/game_files.h"
 #include "kit/headless/script.h"
 #include "kit/recorder.h"
 #include "report/run_report.h"
@@ -177,22 +177,28 @@ TEST(Recording, TheHeaderNamesTheVersionDateAndDataSet) {
   EXPECT_EQ(kit::headerDataHash(""), std::nullopt);
 }
 
-TEST(Recording, TheDataSetHashFollowsEveryVisibleFileByPathAndBytes) {
+TEST(Recording, TheDataSetHashFollowsTheGamesFilesByPathAndBytesAndNothingElse) {
   const TempDir worldDir = TestWorld().write();
   const fs::path& data = worldDir.path();
-  const std::string first = kit::dataSetHash(data);
+  const std::string first = quillmere::dataSetHash(data);
   EXPECT_TRUE(first.starts_with("fnv1a64-") && first.size() == 8 + 16) << first;
-  EXPECT_EQ(kit::dataSetHash(data), first);
+  EXPECT_EQ(quillmere::dataSetHash(data), first);
+  // A recording kept beside the data, notes, a tile file no tile list can name: none is the game's.
+  testworld::writeText(data / "session.txt", "# a recording\nkey\n");
   testworld::writeText(data / ".notes", "hidden files are not data");
-  fs::create_directories(data / ".cache");
-  testworld::writeText(data / ".cache" / "x", "1");
-  EXPECT_EQ(kit::dataSetHash(data), first);
+  fs::create_directories(data / "tiles");
+  testworld::writeText(data / "tiles" / "314.spr", "1");
+  EXPECT_EQ(quillmere::dataSetHash(data), first);
   const std::string map = testworld::readText(data / "demo.map");
   testworld::writeText(data / "demo.map", map + " ");
-  const std::string edited = kit::dataSetHash(data);
+  const std::string edited = quillmere::dataSetHash(data);
   EXPECT_NE(edited, first);
   fs::rename(data / "demo.map", data / "demo.ma");
-  EXPECT_NE(kit::dataSetHash(data), edited);
+  EXPECT_NE(quillmere::dataSetHash(data), edited);
+  // A tile file the tile list may name counts even when this one does not.
+  fs::rename(data / "demo.ma", data / "demo.map");
+  testworld::writeText(data / "tiles" / "313.spr", "1");
+  EXPECT_NE(quillmere::dataSetHash(data), edited);
 }
 
 }  // namespace

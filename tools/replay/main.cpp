@@ -9,10 +9,11 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <string_view>
 
 #include <CLI/CLI.hpp>
 
-#include "kit/data_hash.h"
+#include "report/game_files.h"
 #include "kit/kit.h"
 #include "kit/headless/headless_backend.h"
 #include "kit/headless/script.h"
@@ -68,17 +69,29 @@ std::string readScriptText(const fs::path& path) {
 void checkDataSet(const fs::path& script, const std::string& text, const fs::path& data) {
   const std::optional<std::string> recorded = kit::headerDataHash(text);
   if (!recorded) return;
-  const std::string here = kit::dataSetHash(data);
+  const std::string here = quillmere::dataSetHash(data);
   if (*recorded == here) return;
   std::cerr << "quillmere-replay: " << kit::printable(script.string()) << " was recorded on another data set ("
             << kit::printable(*recorded) << ", this one is " << here << "); replaying it anyway\n";
+}
+
+// The recorder writes every line whole; a recording that ends mid-line was cut short, and what it
+// recorded before the cut still plays.
+std::string_view withoutTornLine(const fs::path& path, std::string_view text) {
+  const kit::WholeLines lines = kit::splitTornLine(text);
+  if (lines.torn.empty() || !kit::headerDataHash(text)) return text;
+  constexpr std::size_t Shown = 40;
+  std::cerr << "quillmere-replay: " << kit::printable(path.string()) << ": the recording is cut short in its last line (\""
+            << kit::printable(lines.torn.substr(0, Shown)) << (lines.torn.size() > Shown ? "...": "")
+            << "\"); it is left off and the lines before it play\n";
+  return lines.whole;
 }
 
 std::vector<kit::ScriptCommand> loadScript(const fs::path& path, const fs::path& data) {
   const std::string text = readScriptText(path);
   std::vector<kit::ScriptCommand> commands;
   try {
-    commands = kit::parseScript(text);
+    commands = kit::parseScript(withoutTornLine(path, text));
   } catch (const kit::ScriptError& error) {
     throw UsageError(path.string() + ": " + error.what());
   }
