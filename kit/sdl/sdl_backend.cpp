@@ -96,17 +96,8 @@ bool addressSpaceLimited() {
   return getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
 }
 
-// The accelerated renderer where it is worth having, else (or when it cannot be made on this display's
-// visual) the software one.
-SDL_Renderer* createRenderer(SDL_Window* window) {
-  if (!addressSpaceLimited()) {
-    const Uint32 vsync = refreshRateOf(window) >= MinVsyncRefreshHz ? SDL_RENDERER_PRESENTVSYNC : 0;
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, vsync);
-    if (renderer && !rasterisedByCpu(renderer)) return renderer;
-    if (renderer) SDL_DestroyRenderer(renderer);
-  }
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+Uint32 vsyncFlag(SDL_Window* window) {
+  return refreshRateOf(window) >= MinVsyncRefreshHz ? SDL_RENDERER_PRESENTVSYNC : 0;
 }
 
 // Libraries tried while SDL's video starts print their own complaints (the Wayland client library's
@@ -141,9 +132,12 @@ bool showsPicture(const char* driver) {
 
 SdlBackend::SdlBackend(Options options) : options_(options) { endingSignals::catchThem(); }
 
+// SDL's end puts Xlib's own handlers back before it closes its connections; after a failure of the
+// display the server would answer that close with more errors, printed raw. The process ends right after
+// the backend: it closes them without a word.
 SdlBackend::~SdlBackend() {
   closeDisplay();
-  SDL_Quit();
+  if (x11Failure().empty()) SDL_Quit();
 }
 
 // The adapter check: SDL's video starts on a real display with room for 640 x 480. When it does not, the
@@ -209,22 +203,55 @@ bool SdlBackend::openDisplay() {
   return true;
 }
 
+// The renderer: an accelerated one on a GPU; else SDL's software renderer, which draws straight into
+// the window; else (a 30-bit X screen gives the software renderer no pixel format it knows) GL drawn by
+// the CPU after all. A renderer that could not be made may leave its window unfit for the next: each try
+// after a failure gets a window of its own.
 bool SdlBackend::createWindow() {
+  if (!openWindow()) return windowFailed("the window cannot be made");
+  bool cpuGl = false;
+  if (!addressSpaceLimited()) {
+    renderer_ = SDL_CreateRenderer(window_, -1, vsyncFlag(window_) | SDL_RENDERER_ACCELERATED);
+    cpuGl = renderer_ && rasterisedByCpu(renderer_);
+    if (cpuGl) SDL_DestroyRenderer(renderer_);
+    if (cpuGl || !renderer_) renderer_ = nullptr;
+    if (!renderer_ && !cpuGl && !renewWindow()) return windowFailed("the window cannot be made");
+  }
+  if (!renderer_) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!renderer_ && cpuGl) {
+    if (!renewWindow()) return windowFailed("the window cannot be made");
+    renderer_ = SDL_CreateRenderer(window_, -1, vsyncFlag(window_) | SDL_RENDERER_ACCELERATED);
+  }
+  if (!renderer_ && SDL_GetWindowPixelFormat(window_) == SDL_PIXELFORMAT_UNKNOWN) {
+    return windowFailed("SDL can draw in no pixel format of this display's (an 8-bit X screen is one)");
+  }
+  if (!renderer_) return windowFailed("nothing can draw in the window");
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, ScreenWidth,
+                               ScreenHeight);
+  if (!texture_) return windowFailed("the picture cannot be made");
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  return true;
+}
+
+bool SdlBackend::renewWindow() {
+  SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  return openWindow();
+}
+
+bool SdlBackend::openWindow() {
   SDL_Rect area{0, 0, ScreenWidth, ScreenHeight};
   SDL_GetDisplayUsableBounds(0, &area);
   const int factor = windowScale(area.w, area.h);
   const Uint32 flags = SDL_WINDOW_RESIZABLE | (options_.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   window_ = SDL_CreateWindow("Quillmere", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              ScreenWidth * factor, ScreenHeight * factor, flags);
-  if (!window_) return windowFailed("the window cannot be made");
+  if (!window_) return false;
   watchX11Connection(window_);
   SDL_SetWindowMinimumSize(window_, ScreenWidth, ScreenHeight);
-  renderer_ = createRenderer(window_);
-  if (!renderer_) return windowFailed("nothing can draw in the window");
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, ScreenWidth,
-                               ScreenHeight);
-  if (!texture_) return windowFailed("the picture cannot be made");
-  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   return true;
 }
 
@@ -234,6 +261,7 @@ void SdlBackend::closeDisplay() {
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
+  if (window_) settleX11Errors();
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;

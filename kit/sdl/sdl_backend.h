@@ -61,6 +61,8 @@ private:
   bool videoReady();
   std::string videoProblem();  // why no display can show the game, or empty
   bool createWindow();
+  bool openWindow();
+  bool renewWindow();
   bool windowFailed(const std::string& what);  // notes why in windowProblem_
   // The window opens on the text screen as soon as the adapter check has passed.
   void showTextScreen();

@@ -18,6 +18,7 @@ namespace {
 
 bool installed = false;
 std::string failure;
+Display* connection = nullptr;  // the window's
 
 void note(const std::string& what) {
   if (failure.empty()) failure = what;
@@ -58,7 +59,12 @@ void watchX11Connection(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  XSetIOErrorExitHandler(info.info.x11.display, stayAfterConnectionLost, nullptr);
+  connection = info.info.x11.display;
+  XSetIOErrorExitHandler(connection, stayAfterConnectionLost, nullptr);
+}
+
+void settleX11Errors() {
+  if (connection) XSync(connection, False);
 }
 
 const std::string& x11Failure() { return failure; }

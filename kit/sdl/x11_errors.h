@@ -14,6 +14,9 @@ namespace kit {
 void watchX11Errors();
 // Once the window exists: its connection's loss is noted and returned from rather than exited on.
 void watchX11Connection(SDL_Window* window);
+// Waits until the server has answered every request so far: its errors reach the handlers installed
+// here, not Xlib's own, which SDL puts back as its video ends.
+void settleX11Errors();
 // What went wrong with the X display, as a sentence for the player, or empty.
 const std::string& x11Failure();
 
