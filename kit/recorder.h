@@ -45,7 +45,11 @@ public:
   void pointerRead(std::int64_t clockTicks, int x, int y, int buttons, bool moved);
   void keyChecked(bool available);
   void keyTaken(std::int64_t clockTicks);
-  void keysFlushed() { keysSeen_ = 0; }
+  // A flush drops the keys of its instant too, as a key test that found none would pass them.
+  void keysFlushed() {
+    keysSeen_ = 0;
+    lastKeyTest_ = now_;
+  }
 
 private:
   // How the replay's clock reached the reading to come: from the last reading it either did not move,

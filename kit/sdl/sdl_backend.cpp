@@ -34,6 +34,8 @@ namespace {
 // monitor then can never make the game miss a retrace (at 60 Hz it could, and walking would slow down).
 constexpr int MinVsyncRefreshHz = 2 * RetracesPerSecond;
 constexpr int BytesPerPixel = 4;
+// Fewer open files than this leave SDL's display drivers short of descriptors (ulimit -n).
+constexpr rlim_t FewFiles = 32;
 constexpr int LeftBit = 1;
 constexpr int RightBit = 2;
 constexpr int MiddleBit = 4;
@@ -158,7 +160,16 @@ std::string SdlBackend::videoProblem() {
   if (initVideoQuietly() != 0) return SDL_GetError();
   const std::string_view driver = SDL_GetCurrentVideoDriver();
   if (driver == "x11") watchX11Errors();
-  if (!showsPicture(driver.data())) return "only SDL's \"" + std::string(driver) + "\" video driver started, which shows nothing";
+  if (!showsPicture(driver.data())) {
+    const std::string x11 = x11OpenProblem();
+    if (!x11.empty()) return x11;
+    std::string why = "only SDL's \"" + std::string(driver) + "\" video driver started, which shows nothing";
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < FewFiles) {
+      why += " (the game may have only " + std::to_string(files.rlim_cur) + " files open at once, too few for a display)";
+    }
+    return why;
+  }
   SDL_DisplayMode mode{};
   if (SDL_GetNumVideoDisplays() < 1 || SDL_GetDesktopDisplayMode(0, &mode) != 0) return SDL_GetError();
   if (mode.w < ScreenWidth || mode.h < ScreenHeight) {
@@ -255,7 +266,17 @@ bool SdlBackend::openWindow() {
   return true;
 }
 
+// On a lost connection SDL would wait forever for the server to confirm the window gone: it is only
+// forgotten, and goes with the process.
 void SdlBackend::closeDisplay() {
+  if (x11ConnectionLost()) {
+    mouseTaken_ = false;
+    textShown_ = false;
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    return;
+  }
   releaseMouse();
   textShown_ = false;
   if (texture_) SDL_DestroyTexture(texture_);

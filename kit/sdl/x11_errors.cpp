@@ -12,11 +12,16 @@
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
 namespace kit {
 
 namespace {
 
 bool installed = false;
+bool lost = false;
 std::string failure;
 Display* connection = nullptr;  // the window's
 
@@ -39,6 +44,7 @@ int handleError(Display* display, XErrorEvent* error) {
 }
 
 int handleConnectionLost(Display*) {
+  lost = true;
   note("the connection to the X server was lost");
   return 0;
 }
@@ -68,5 +74,21 @@ void settleX11Errors() {
 }
 
 const std::string& x11Failure() { return failure; }
+
+bool x11ConnectionLost() { return lost; }
+
+std::string x11OpenProblem() {
+  const char* name = std::getenv("DISPLAY");
+  if (!name || !*name) return {};
+  errno = 0;
+  Display* display = XOpenDisplay(nullptr);
+  const int cause = errno;
+  if (display) {
+    XCloseDisplay(display);
+    return {};
+  }
+  return "the X display \"" + std::string(name) + "\" cannot be opened" +
+         (cause != 0 ? ": " + std::string(std::strerror(cause)) : std::string());
+}
 
 }  // namespace kit

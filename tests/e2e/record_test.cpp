@@ -164,6 +164,23 @@ TEST(Recording, KeysAreWrittenAtTheReadingThatFoundThem) {
   EXPECT_EQ(script, "wait 101\nkey\nwait 50\nkey\nkey\nwait 1849\nkey\n");
 }
 
+// An idle of days (a game left on the introduction over a weekend) is written as waits the replay
+// takes, each at most a day, adding up to the idle.
+TEST(Recording, AnIdleLongerThanADayIsSplitIntoWaitsTheReplayTakes) {
+  std::string script;
+  kit::Recorder recorder([&](std::string_view line) { script.append(line).push_back('\n'); });
+  const std::int64_t idleMs = 2 * std::int64_t(kit::ScriptWaitLimitMs) + 12345;
+  recorder.keyTaken(idleMs * kit::TicksPerMs);
+  recorder.paused(kit::ScriptWaitLimitMs);
+  recorder.keyTaken((idleMs + kit::ScriptWaitLimitMs + 1) * kit::TicksPerMs);
+  std::vector<kit::ScriptCommand> commands;
+  ASSERT_NO_THROW(commands = kit::parseScript(script)) << script;
+  std::int64_t waited = 0;
+  for (const kit::ScriptCommand& command : commands) waited += command.ms;
+  EXPECT_EQ(waited, idleMs + kit::ScriptWaitLimitMs + 1) << script;
+  EXPECT_EQ(script.substr(0, 30), "wait 86400000\nwait 86400000\nwa");
+}
+
 TEST(Recording, TheHeaderNamesTheVersionDateAndDataSet) {
   const auto header = kit::scriptHeader("1.2.3", "2026-12-26 04:00:00 UTC", "fnv1a64-0123456789abcdef");
   std::string text;
