@@ -9,15 +9,18 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "app/data_root.h"
 #include "app/record_file.h"
+#include "app/world_watch.h"
 #include "kit/recorder.h"
-#include "kit/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
 #include "report/game_files.h"
 #include "report/run_report.h"
+#include "tools/data/world_source.h"
 #include "shell/shell.h"
 
 namespace {
@@ -39,11 +42,13 @@ struct Launch {
   std::string console = "window";
   std::optional<fs::path> record;
   bool force = false;
+  bool watch = false;
 };
 
 void addOptions(CLI::App& app, Launch& launch) {
   app.add_option("--data", launch.data,
-                 "the data folder (else QUILLMERE_DATA, the working directory, the installed data)")
+                 "the world: a data folder, an export of one or a .zip of either (else QUILLMERE_DATA, the "
+                 "working directory, the installed data)")
       ->type_name("DIR");
   CLI::Option* window = app.add_flag("--window", launch.window, "play in a window (as QUILLMERE_WINDOWED=1 does)");
   app.add_flag("--fullscreen", launch.fullscreen, "play full screen (the default)")->excludes(window);
@@ -54,6 +59,7 @@ void addOptions(CLI::App& app, Launch& launch) {
   CLI::Option* record = app.add_option("--record", launch.record, "write the session to FILE as a replay script")
                             ->type_name("FILE");
   app.add_flag("--force", launch.force, "let --record replace an existing FILE")->needs(record);
+  app.add_flag("--watch", launch.watch, "play each saved change of the world's files as soon as it checks clean");
 }
 
 std::optional<fs::path> environmentPath(const char* name) {
@@ -95,8 +101,9 @@ std::string endText(const quillmere::RunResult& result) {
 // replaced when the game's picture first opens, never before.
 class Recording {
 public:
-  Recording(const fs::path& path, bool replace, const fs::path& dataRoot)
-      : file_(path, replace, quillmere::gameFilesIn(dataRoot)), recorder_([this](std::string_view line) { write(line); }) {
+  // keepOff: the files the game reads, which the recording must never be written over.
+  Recording(const fs::path& path, bool replace, const fs::path& dataRoot, const std::vector<fs::path>& keepOff)
+      : file_(path, replace, keepOff), recorder_([this](std::string_view line) { write(line); }) {
     for (const std::string& line : kit::scriptHeader(QUILLMERE_VERSION, kit::recordingDate(), quillmere::dataSetHash(dataRoot))) {
       write(line);
     }
@@ -136,16 +143,34 @@ private:
 };
 
 int play(const Launch& launch) {
-  const quillmere::DataRootChoice data = quillmere::findDataRoot(
-      {launch.data, environmentPath("QUILLMERE_DATA"), workingDirectory(), executableDirectory()});
+  // A world to convert is read into memory once; a watched one, at every change it checks clean.
+  std::optional<fs::path> given = launch.data;
+  if (given && launch.watch) {
+    given = quillmere::WorldWatch::playedRoot(*launch.data);
+  } else if (given) {
+    quillmere::mountGivenWorld(*given);
+  }
+  quillmere::DataRootChoice data = quillmere::findDataRoot(
+      {given, environmentPath("QUILLMERE_DATA"), workingDirectory(), executableDirectory()});
   if (!data.root) {
     for (const std::string& line : quillmere::noDataRootMessage(data)) std::fprintf(stderr, "%s\n", line.c_str());
     return NoDataStatus;
   }
+  const fs::path watched = launch.data.value_or(*data.root);
+  if (launch.watch && !launch.data) data.root = quillmere::WorldWatch::playedRoot(watched);
   const Console console = launch.console == "terminal" ? Console::Terminal : Console::Window;
   std::optional<Recording> recording;
-  if (launch.record) recording.emplace(*launch.record, launch.force, *data.root);
+  if (launch.record) {
+    std::vector<fs::path> dataFiles = quillmere::gameFilesIn(*data.root);
+    if (launch.watch) {
+      const std::vector<fs::path> watchedFiles = quillmere::gameFilesIn(watched);
+      dataFiles.insert(dataFiles.end(), watchedFiles.begin(), watchedFiles.end());
+    }
+    recording.emplace(*launch.record, launch.force, *data.root, dataFiles);
+  }
   kit::SdlBackend backend({.windowed = windowed(launch), .console = console});
+  std::optional<quillmere::WorldWatch> watch;
+  if (launch.watch) watch.emplace(watched, [&backend](std::string line) { backend.showNotice(std::move(line)); });
   quillmere::Session session(backend, *data.root);
   const quillmere::RunResult result = quillmere::runGame(session);
   if (recording) recording->ended(result, *launch.record);

@@ -7,7 +7,7 @@
 
 #include "report/game_files.h"
 #include "kit/recorder.h"
-#include "kit/web/web_backend.h"
+#include "platform/web/web_backend.h"
 #include "report/run_report.h"
 #include "shell/shell.h"
 

@@ -1,26 +1,13 @@
-// The game's data file names, gathered from the layers that open them.
+// The game's data file names, from the data files' header and the pointer zones' cursors.
 #include "report/game_files.h"
 
 #include <algorithm>
 
 #include "kit/data_hash.h"
-#include "stat/stat_screen.h"
 #include "view/cursor_zones.h"
-#include "world/cursor_file.h"
-#include "world/palette_font.h"
-#include "world/sprite_catalogue.h"
-#include "world/world_state.h"
+#include "world/data_files.h"
 
 namespace quillmere {
-
-namespace {
-
-std::string hostName(std::string name) {
-  std::replace(name.begin(), name.end(), '\\', '/');
-  return name;
-}
-
-}  // namespace
 
 std::vector<std::string> gameFileNames() {
   std::vector<std::string> names{TileListFileName, SolidListFileName, MapFileName, PaletteFileName,
@@ -35,13 +22,13 @@ std::vector<std::string> gameFileNames() {
 
 std::vector<std::filesystem::path> gameFilesIn(const std::filesystem::path& root) {
   std::vector<std::filesystem::path> files;
-  for (const std::string& name : gameFileNames()) files.push_back(root / hostName(name));
+  for (const std::string& name : gameFileNames()) files.push_back(root / kit::hostRelative(name));
   return files;
 }
 
 std::string dataSetHash(const std::filesystem::path& root) {
   std::vector<std::string> relative;
-  for (const std::string& name : gameFileNames()) relative.push_back(hostName(name));
+  for (const std::string& name : gameFileNames()) relative.push_back(kit::hostRelative(name));
   return kit::dataSetHash(root, relative);
 }
 

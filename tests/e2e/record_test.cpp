@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/headless/script.h"
 #include "report/game_files.h"
-#include "kit/headless/script.h"
 #include "kit/recorder.h"
 #include "report/run_report.h"
 #include "tests/support/test_world.h"

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "kit/headless/headless_backend.h"
+#include "platform/headless/headless_backend.h"
 #include "kit/kit_state.h"
 #include "tests/support/test_world.h"
 #include "view/cursor_zones.h"
@@ -157,7 +157,7 @@ TEST_F(ViewTest, ACellOutsideTheTileNumbersEndsTheMoveNamingTheCell) {
     try {
       moveView(0, 4, 4);
       FAIL() << "moved and drew with tile " << c.tile;
-    } catch (const RunError& error) {
+    } catch (const kit::RunError& error) {
       EXPECT_STREQ(error.what(), c.message);
     }
   }

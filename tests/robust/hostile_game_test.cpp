@@ -493,7 +493,8 @@ TEST(HostileGame, TheGameOpensItsPictureOnAnyDisplaySdlCanDrawOnOrSaysWhyInOneLi
       {.name = "too few file descriptors for a display connection",
        .files = 7,
        .status = 1,
-       .message = "^quillmere: no display for the game: .*too few for a display\\)\nquillmere: the recording is not kept",
+       .message = "^quillmere: no display for the game: .*(too few for a display\\)|: Too many open files)\n"
+                  "quillmere: the recording is not kept",
        .lines = 2,
        .trailer = ""},
   };

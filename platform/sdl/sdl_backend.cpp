@@ -1,7 +1,7 @@
 // The desktop backend over SDL2. The window exists from the adapter check (showing the text screen) or
 // from openDisplay to closeDisplay; SDL's video stays initialised from the adapter check to the end of the
 // process.
-#include "kit/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -21,10 +22,10 @@
 
 #include "kit/kit.h"
 #include "kit/run_error.h"
-#include "kit/sdl/ending_signals.h"
-#include "kit/sdl/screenshot.h"
-#include "kit/sdl/terminal.h"
-#include "kit/sdl/x11_errors.h"
+#include "platform/sdl/ending_signals.h"
+#include "platform/sdl/screenshot.h"
+#include "platform/sdl/terminal.h"
+#include "platform/sdl/x11_errors.h"
 
 namespace kit {
 
@@ -104,15 +105,23 @@ Uint32 vsyncFlag(SDL_Window* window) {
 
 // Libraries tried while SDL's video starts print their own complaints (the Wayland client library's
 // "XDG_RUNTIME_DIR is invalid..."); the game names the cause itself when the start fails.
-int initVideoQuietly() {
-  const int savedError = dup(STDERR_FILENO);
+// Empty when it started; else why not. Two descriptors to spare are the least a display connection
+// needs: without them SDL is not even tried.
+std::string initVideoQuietly() {
+  const int savedError = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
   const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (savedError >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+  const int cause = errno;
+  if (savedError < 0 || null < 0) {
+    if (savedError >= 0) close(savedError);
+    if (null >= 0) close(null);
+    return std::string("no file descriptor is left for a display connection: ") + std::strerror(cause);
+  }
+  dup2(null, STDERR_FILENO);
   const int result = SDL_InitSubSystem(SDL_INIT_VIDEO);
-  if (savedError >= 0 && null >= 0) dup2(savedError, STDERR_FILENO);
-  if (null >= 0) close(null);
-  if (savedError >= 0) close(savedError);
-  return result;
+  dup2(savedError, STDERR_FILENO);
+  close(null);
+  close(savedError);
+  return result == 0 ? std::string() : std::string(SDL_GetError());
 }
 
 // The union of the displays: no window of the game is ever drawn larger.
@@ -157,7 +166,7 @@ bool SdlBackend::videoReady() {
 }
 
 std::string SdlBackend::videoProblem() {
-  if (initVideoQuietly() != 0) return SDL_GetError();
+  if (const std::string failed = initVideoQuietly(); !failed.empty()) return failed;
   const std::string_view driver = SDL_GetCurrentVideoDriver();
   if (driver == "x11") watchX11Errors();
   if (!showsPicture(driver.data())) {
@@ -483,9 +492,19 @@ void SdlBackend::releaseMouse() {
   pointerButtons(0);
 }
 
+void SdlBackend::showNotice(std::string line) {
+  const std::lock_guard lock(noticeLock_);
+  notice_ = std::move(line);
+  noticeChanged_ = true;
+}
+
 void SdlBackend::presentIfDue() {
   const std::int64_t retrace = retrace_.current();
   if (textShown_) blinkTextCursor(retrace);
+  {
+    const std::lock_guard lock(noticeLock_);
+    if (noticeChanged_) repaint_ = true;
+  }
   if (!renderer_ || !(repaint_ || displayDirty())) return;
   if (retrace == lastPresentRetrace_) return;
   present();
@@ -506,12 +525,15 @@ bool SdlBackend::windowSizeBounded() {
 
 void SdlBackend::present() {
   if (!windowSizeBounded()) return;
-  if (displayDirty()) {
+  const std::lock_guard lock(noticeLock_);
+  if (displayDirty() || noticeChanged_) {
     if (textShown_) {
       composeTextScreen(*shown_);
     } else {
       composeDisplay(*shown_);
     }
+    if (!notice_.empty()) drawNoticeLine(*shown_, notice_);
+    noticeChanged_ = false;
     SDL_UpdateTexture(texture_, nullptr, shown_->data(), ScreenWidth * BytesPerPixel);
   }
   int width = 0;

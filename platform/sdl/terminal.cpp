@@ -2,7 +2,7 @@
 // (Ctrl+C, a hang-up, a kill) puts the terminal back before the signal takes its course (the handler
 // caught before, or the default), and a wait resumed after Ctrl+Z (the shell puts its own modes back
 // meanwhile) takes raw mode up again. A signal the program catches to end by ends the wait.
-#include "kit/sdl/terminal.h"
+#include "platform/sdl/terminal.h"
 
 #include <poll.h>
 #include <termios.h>
@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "kit/sdl/ending_signals.h"
+#include "platform/sdl/ending_signals.h"
 
 namespace kit::terminal {
 

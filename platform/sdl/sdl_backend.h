@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "kit/backend.h"
@@ -29,7 +30,7 @@ public:
     Console console = Console::Window;
   };
 
-  // From here on the signals that ask the program to end are caught (kit/sdl/ending_signals.h).
+  // From here on the signals that ask the program to end are caught (platform/sdl/ending_signals.h).
   explicit SdlBackend(Options options);
   ~SdlBackend() override;
   SdlBackend(const SdlBackend&) = delete;
@@ -56,6 +57,9 @@ public:
   void readKey() override;
   void flushKeys() override;
   bool consoleInteractive() override;
+
+  // A line shown over the picture until it is replaced (empty: none); may be called from any thread.
+  void showNotice(std::string line);
 
 private:
   bool videoReady();
@@ -86,6 +90,9 @@ private:
   void savePictureNow();
 
   Options options_;
+  std::mutex noticeLock_;
+  std::string notice_;
+  bool noticeChanged_ = false;
   bool videoTried_ = false;
   bool videoOk_ = false;
   SDL_Window* window_ = nullptr;

@@ -1,6 +1,6 @@
 // A noted signal is a flag the handler sets and the backend reads; no system call restarts after it, so
 // a wait on the terminal or the display returns and looks.
-#include "kit/sdl/ending_signals.h"
+#include "platform/sdl/ending_signals.h"
 
 #include <SDL.h>
 

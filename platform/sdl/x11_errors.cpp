@@ -5,7 +5,7 @@
 // game handles its last input can reach the server after the same window was destroyed on the first
 // connection (the two are not ordered); the BadWindow that comes back means nothing, as the message was
 // only ever meant to wake a wait.
-#include "kit/sdl/x11_errors.h"
+#include "platform/sdl/x11_errors.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
