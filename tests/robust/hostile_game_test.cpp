@@ -450,8 +450,11 @@ void expectDisplayCases(const std::vector<DisplayCase>& cases) {
     ASSERT_FALSE(server.display().empty()) << readFile(dir.path() / "xvfb.log");
     const fs::path home = dir.path() / c.home;
     fs::create_directory(home);
+    // The GL drivers a display run loads leak as they please (as window_test.sh, leaks are not looked for).
+    const char* asan = std::getenv("ASAN_OPTIONS");
     Launch setup{.env = {{"DISPLAY", server.display()}, {"WAYLAND_DISPLAY", std::nullopt}, {"HOME", home.string()},
-                        {"XDG_CONFIG_HOME", home.string()}},
+                        {"XDG_CONFIG_HOME", home.string()},
+                        {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"}},
                 .files = c.files,
                 .whileRunning = [&](pid_t game) {
                   // The session has begun (its picture is open) when the recording takes the old file's place.
@@ -490,16 +493,16 @@ TEST(HostileGame, TheGameOpensItsPictureOnAnyDisplaySdlCanDrawOnOrSaysWhyInOneLi
                   ".*\nquillmere: the recording is not kept",
        .lines = 2,
        .trailer = ""},
-      {.name = "too few file descriptors for a display connection",
-       .files = 7,
-       .status = 1,
-       .message = "^quillmere: no display for the game: .*(too few for a display\\)|: Too many open files)\n"
-                  "quillmere: the recording is not kept",
-       .lines = 2,
-       .trailer = ""},
   };
-  // The sanitizers reserve more address space than any of these limits allows.
+  // The sanitizers' runtimes need more address space and descriptors than these limits leave.
   if (!sanitized()) {
+    cases.push_back({.name = "too few file descriptors for a display connection",
+                     .files = 7,
+                     .status = 1,
+                     .message = "^quillmere: no display for the game: .*(too few for a display\\)|: Too many open files)\n"
+                                "quillmere: the recording is not kept",
+                     .lines = 2,
+                     .trailer = ""});
     for (const rlim_t kb : {2000000, 1000000, 300000, 200000}) {
       cases.push_back({.name = "an address space of " + std::to_string(kb) + " KB", .addressSpaceKb = kb});
     }
