@@ -112,7 +112,9 @@ RecordFile::RecordFile(const fs::path& path, bool replace, const std::vector<fs:
 RecordFile::~RecordFile() {
   if (pending()) {
     // Nothing was there to keep: the lines are the recording, as a new file's would be.
-    if (oldFd_ < 0) (void)::link(temporary_.c_str(), path_.c_str());
+    if (oldFd_ < 0 && ::link(temporary_.c_str(), path_.c_str()) != 0) {
+      // A file that appeared there meanwhile is someone else's: it stays, and these lines go.
+    }
     ::unlink(temporary_.c_str());
   }
   if (fd_ >= 0) ::close(fd_);
@@ -145,7 +147,7 @@ void RecordFile::writeLine(std::string_view line) {
     if (wrote <= 0) {
       fail(wrote < 0 ? std::strerror(errno) : "nothing could be written");
       // A torn line would make the whole recording unreadable; the lines before it still replay.
-      if (done > 0) (void)::ftruncate(fd_, size_);
+      if (done > 0 && ::ftruncate(fd_, size_) != 0) failure_ += " (and its last line is torn)";
       return;
     }
     done += std::size_t(wrote);

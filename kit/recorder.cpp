@@ -44,6 +44,7 @@ std::string recordingDate() {
 }
 
 std::optional<std::string> headerDataHash(std::string_view script) {
+  if (script.starts_with(ByteOrderMark)) script.remove_prefix(ByteOrderMark.size());
   while (!script.empty()) {
     const std::size_t end = script.find('\n');
     std::string_view line = script.substr(0, end);

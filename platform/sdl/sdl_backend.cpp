@@ -26,6 +26,7 @@
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/terminal.h"
 #include "platform/sdl/x11_errors.h"
+#include "platform/sdl/x11_window.h"
 
 namespace kit {
 
@@ -223,6 +224,18 @@ bool SdlBackend::openDisplay() {
   return true;
 }
 
+namespace {
+
+// The window's size out of full screen: the largest whole factor of the picture the desktop has room for.
+SDL_Point windowedSize() {
+  SDL_Rect area{0, 0, ScreenWidth, ScreenHeight};
+  SDL_GetDisplayUsableBounds(0, &area);
+  const int factor = windowScale(area.w, area.h);
+  return {ScreenWidth * factor, ScreenHeight * factor};
+}
+
+}  // namespace
+
 // The renderer: an accelerated one on a GPU; else SDL's software renderer, which draws straight into
 // the window; else (a 30-bit X screen gives the software renderer no pixel format it knows) GL drawn by
 // the CPU after all. A renderer that could not be made may leave its window unfit for the next: each try
@@ -253,6 +266,8 @@ bool SdlBackend::createWindow() {
                                ScreenHeight);
   if (!texture_) return windowFailed("the picture cannot be made");
   SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  // After the renderer, which may have made the window again for OpenGL.
+  placeWindowWithoutManager(window_);
   return true;
 }
 
@@ -263,12 +278,9 @@ bool SdlBackend::renewWindow() {
 }
 
 bool SdlBackend::openWindow() {
-  SDL_Rect area{0, 0, ScreenWidth, ScreenHeight};
-  SDL_GetDisplayUsableBounds(0, &area);
-  const int factor = windowScale(area.w, area.h);
+  const SDL_Point size = windowedSize();
   const Uint32 flags = SDL_WINDOW_RESIZABLE | (options_.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  window_ = SDL_CreateWindow("Quillmere", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             ScreenWidth * factor, ScreenHeight * factor, flags);
+  window_ = SDL_CreateWindow("Quillmere", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
   if (!window_) return false;
   watchX11Connection(window_);
   SDL_SetWindowMinimumSize(window_, ScreenWidth, ScreenHeight);
@@ -558,6 +570,13 @@ int SdlBackend::scale() {
 void SdlBackend::toggleFullScreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (full) {
+    // SDL 2 keeps the screen's size as the window's when no window manager gives the old one back.
+    const SDL_Point size = windowedSize();
+    SDL_SetWindowSize(window_, size.x, size.y);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
+  placeWindowWithoutManager(window_);
   repaint_ = true;
 }
 
