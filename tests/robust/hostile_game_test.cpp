@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "tests/robust/replay_run.h"
+#include "tests/support/child_process.h"
 
 extern char** environ;
 
@@ -353,7 +354,7 @@ TEST(HostileGame, ASessionWithoutADisplayIsRecordedSoThatItReplaysToTheSameEnd) 
   const std::string script = readFile(data / "s.txt");
   EXPECT_NE(script.find("# no supported display adapter was found: quillmere-replay --no-card"), std::string::npos) << script;
   EXPECT_EQ(lastLine(script), "# the session ended: check-failed, status 1");
-  const robust::ToolRun replay = robust::runTool(
+  const testworld::ChildRun replay = testworld::runChild(
       {Replay, "--data", data.string(), "--script", (data / "s.txt").string(), "--out", (dir.path() / "out").string(),
        "--no-card"},
       dir.path() / "logs");
@@ -366,7 +367,7 @@ TEST(HostileGame, ASessionWithoutADisplayIsRecordedSoThatItReplaysToTheSameEnd) 
   for (std::size_t cut = 0; cut < script.size(); ++cut) {
     SCOPED_TRACE("cut at " + std::to_string(cut));
     writeFile(dir.path() / "cut.txt", script.substr(0, cut));
-    const robust::ToolRun run = robust::runTool(
+    const testworld::ChildRun run = testworld::runChild(
         {Replay, "--data", data.string(), "--script", (dir.path() / "cut.txt").string(), "--out",
          (dir.path() / "out").string(), "--no-card"},
         dir.path() / "logs");
