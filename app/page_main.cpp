@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "kit/data_hash.h"
+#include "report/game_files.h"
 #include "kit/recorder.h"
 #include "platform/web/web_backend.h"
 #include "report/run_report.h"
@@ -72,11 +72,11 @@ int main() {
   pageBackend = &backend;
   pageWaitForFirstWorld();
   std::string dataRoot = IslandRoot;
-  std::string dataHash = kit::dataSetHash(dataRoot);
+  std::string dataHash = quillmere::dataSetHash(dataRoot);
   for (;;) {
     if (askedRoot) {
       dataRoot = *std::exchange(askedRoot, std::nullopt);
-      dataHash = kit::dataSetHash(dataRoot);
+      dataHash = quillmere::dataSetHash(dataRoot);
     }
     sessionScript.clear();
     for (const std::string& line : kit::scriptHeader(QUILLMERE_VERSION, kit::recordingDate(), dataHash)) {

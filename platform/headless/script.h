@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/script_words.h"
+
 namespace kit {
 
 enum class CommandKind { Key, Move, Down, Up, Wait };
@@ -22,7 +24,6 @@ struct ScriptCommand {
 };
 
 inline constexpr int ScriptCoordinateLimit = 100000;  // move X Y: each within -limit..limit
-inline constexpr int ScriptWaitLimitMs = 86400000;    // wait MS: at most a day
 
 // A malformed script line; what() reads "line N: <what is wrong>".
 class ScriptError : public std::runtime_error {
@@ -38,5 +39,13 @@ private:
 // ScriptError when it is reached. A UTF-8 byte-order mark at the start is skipped.
 void forEachCommand(std::string_view text, const std::function<void(const ScriptCommand&)>& take);
 std::vector<ScriptCommand> parseScript(std::string_view text);
+
+// A recorded script cut short (its disk filled, its game was killed) ends in a line without its line
+// break: the text up to its last whole line, and that torn line (empty when the text ends whole).
+struct WholeLines {
+  std::string_view whole;
+  std::string_view torn;
+};
+WholeLines splitTornLine(std::string_view text);
 
 }  // namespace kit

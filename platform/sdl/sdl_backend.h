@@ -30,7 +30,8 @@ public:
     Console console = Console::Window;
   };
 
-  explicit SdlBackend(Options options) : options_(options) {}
+  // From here on the signals that ask the program to end are caught (platform/sdl/ending_signals.h).
+  explicit SdlBackend(Options options);
   ~SdlBackend() override;
   SdlBackend(const SdlBackend&) = delete;
   SdlBackend& operator=(const SdlBackend&) = delete;
@@ -62,7 +63,11 @@ public:
 
 private:
   bool videoReady();
+  std::string videoProblem();  // why no display can show the game, or empty
   bool createWindow();
+  bool openWindow();
+  bool renewWindow();
+  bool windowFailed(const std::string& what);  // notes why in windowProblem_
   // The window opens on the text screen as soon as the adapter check has passed.
   void showTextScreen();
 
@@ -81,7 +86,8 @@ private:
   // Output: at most one present a retrace, so a dirty display reaches the screen within one.
   void presentIfDue();
   void present();
-  int scale() const;
+  int scale();
+  bool windowSizeBounded();
   void toggleFullScreen();
   void savePictureNow();
 
@@ -108,6 +114,8 @@ private:
   MotionScaler motionX_;
   MotionScaler motionY_;
   bool quit_ = false;
+  bool endThrown_ = false;     // a signal or the display's failure has been thrown
+  std::string windowProblem_;  // why the window could not be made
 };
 
 }  // namespace kit
