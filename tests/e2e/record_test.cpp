@@ -208,7 +208,7 @@ TEST(Recording, TheDataSetHashFollowsTheGamesFilesByPathAndBytesAndNothingElse) 
   EXPECT_EQ(quillmere::dataSetHash(data), first);
   const std::string map = testworld::readText(data / "demo.map");
   testworld::editLastDigit(data / "demo.map");
-  const std::string sameSize = kit::dataSetHash(data);
+  const std::string sameSize = quillmere::dataSetHash(data);
   EXPECT_NE(sameSize, first) << "one digit changed, the length kept";
   testworld::writeText(data / "demo.map", map + " ");
   const std::string edited = quillmere::dataSetHash(data);
