@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/page_walk.h"
 #include "kit/data_hash.h"
 #include "kit/recorder.h"
 #include "kit/web/web_backend.h"
@@ -45,10 +46,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quillmereWorldJson() {
   return json.c_str();
 }
 
-// Each run has a session of its own, kept until the next run so that world() shows how the run ended.
+// Each run has a session of its own, kept until the next run so that world() shows how the run ended. A
+// page opened with a walk plays that instead, unless the viewer would rather play.
 int main() {
   kit::WebBackend backend;
   const std::string dataHash = kit::dataSetHash(DataRoot);
+  if (const auto walk = quillmere::pageWalkText()) quillmere::playWalkOnPage(*walk, DataRoot, dataHash);
   for (;;) {
     sessionScript.clear();
     for (const std::string& line : kit::scriptHeader(QUILLMERE_VERSION, kit::recordingDate(), dataHash)) {

@@ -43,17 +43,24 @@ std::string recordingDate() {
   return text;
 }
 
-std::optional<std::string> headerDataHash(std::string_view script) {
+namespace {
+
+std::optional<std::string> headerField(std::string_view script, std::string_view field) {
   while (!script.empty()) {
     const std::size_t end = script.find('\n');
     std::string_view line = script.substr(0, end);
     script = end == std::string_view::npos ? std::string_view() : script.substr(end + 1);
     if (line.ends_with('\r')) line.remove_suffix(1);
     if (!line.starts_with('#')) return std::nullopt;  // the header ends at the first command or blank
-    if (line.starts_with(HeaderData)) return std::string(line.substr(HeaderData.size()));
+    if (line.starts_with(field)) return std::string(line.substr(field.size()));
   }
   return std::nullopt;
 }
+
+}  // namespace
+
+std::optional<std::string> headerDataHash(std::string_view script) { return headerField(script, HeaderData); }
+std::optional<std::string> headerVersion(std::string_view script) { return headerField(script, HeaderVersion); }
 
 void Recorder::comment(std::string_view text) { line("# " + std::string(text)); }
 

@@ -68,6 +68,8 @@ std::vector<std::string> scriptHeader(std::string_view version, std::string_view
 std::string recordingDate();
 // The data set's hash named in the comment lines a script starts with, if they name one.
 std::optional<std::string> headerDataHash(std::string_view script);
+// The game's version named there, if they name one.
+std::optional<std::string> headerVersion(std::string_view script);
 
 // From now on the kit tells this recorder of every reading and wait (nullptr: no recorder). The
 // recorder stays across attach and detach; whoever sets it clears it before it goes.

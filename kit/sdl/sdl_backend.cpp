@@ -84,6 +84,8 @@ bool rasterisedByCpu(SDL_Renderer* renderer) {
                      [&](std::string_view cpu) { return rasteriser.find(cpu) != std::string_view::npos; });
 }
 
+}  // namespace
+
 SDL_Renderer* createRenderer(SDL_Window* window) {
   const Uint32 vsync = refreshRateOf(window) >= MinVsyncRefreshHz ? SDL_RENDERER_PRESENTVSYNC : 0;
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, vsync);
@@ -92,6 +94,8 @@ SDL_Renderer* createRenderer(SDL_Window* window) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
+
+namespace {
 
 bool showsPicture(const char* driver) {
   return driver &&

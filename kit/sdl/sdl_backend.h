@@ -19,6 +19,10 @@ struct SDL_Texture;
 
 namespace kit {
 
+// The renderer a window of the game draws with: the GPU's, or SDL's software renderer where OpenGL would
+// be rasterised by the CPU anyway (it does the one scaled copy a frame far cheaper).
+SDL_Renderer* createRenderer(SDL_Window* window);
+
 class SdlBackend final : public Backend {
 public:
   // Where the text mode is: the window (the terminal only when no window can be opened), or the terminal.
