@@ -22,8 +22,8 @@
 #include "kit/data_hash.h"
 #include "kit/kit_state.h"
 #include "kit/recorder.h"
-#include "kit/sdl/play_window.h"
-#include "kit/sdl/sdl_backend.h"
+#include "platform/sdl/play_window.h"
+#include "platform/sdl/sdl_backend.h"
 #include "report/run_report.h"
 #include "shell/shell.h"
 

@@ -8,7 +8,7 @@
 #include "app/page_walk.h"
 #include "kit/data_hash.h"
 #include "kit/recorder.h"
-#include "kit/web/web_backend.h"
+#include "platform/web/web_backend.h"
 #include "report/run_report.h"
 #include "shell/shell.h"
 

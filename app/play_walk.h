@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "kit/headless/headless_backend.h"
-#include "kit/headless/playback.h"
-#include "kit/headless/script.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/headless/playback.h"
+#include "platform/headless/script.h"
 #include "kit/kit_state.h"
 
 namespace quillmere {

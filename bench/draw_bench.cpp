@@ -10,7 +10,7 @@
 
 #include "bench_rows.h"
 #include "bench_stage.h"
-#include "kit/headless/headless_backend.h"
+#include "platform/headless/headless_backend.h"
 #include "kit/kit_state.h"
 #include "view/view.h"
 #include "world/world_state.h"

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "fuzz_world.h"
-#include "kit/headless/script.h"
+#include "platform/headless/script.h"
 #include "kit/kit_state.h"
 #include "tests/support/temp_dir.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "fuzz_world.h"
-#include "kit/headless/script.h"
+#include "platform/headless/script.h"
 
 using namespace quillmere;
 

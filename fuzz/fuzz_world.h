@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/headless/headless_backend.h"
+#include "platform/headless/headless_backend.h"
 #include "shell/shell.h"
 
 using namespace quillmere;

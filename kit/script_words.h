@@ -1,4 +1,4 @@
-// What the replay script format's reader (kit/headless) and its writer (kit/recorder) share: the
+// What the replay script format's reader (platform/headless) and its writer (kit/recorder) share: the
 // instants of its time, the button names and the comment lines of a recorded script's header.
 #pragma once
 

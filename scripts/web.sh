@@ -45,7 +45,7 @@ case "${1:-build}" in
     ;;
   serve)
     [ -f "$web_out/index.html" ] || { echo "web: no page in $web_out (make web)" >&2; exit 1; }
-    exec node "$root/kit/web/serve.mjs" "$web_out" "${2:-8640}"
+    exec node "$root/platform/web/serve.mjs" "$web_out" "${2:-8640}"
     ;;
   *)
     echo "usage: scripts/web.sh build [NATIVE-BUILD-DIR] | bench [NATIVE-BUILD-DIR] | serve [PORT]" >&2

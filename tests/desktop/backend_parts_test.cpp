@@ -18,8 +18,8 @@
 
 #include <gtest/gtest.h>
 
-#include "kit/sdl/screenshot.h"
-#include "kit/sdl/terminal.h"
+#include "platform/sdl/screenshot.h"
+#include "platform/sdl/terminal.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;

@@ -6,8 +6,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "kit/headless/headless_backend.h"
-#include "kit/headless/script.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/headless/script.h"
 #include "kit/kit_state.h"
 
 namespace {

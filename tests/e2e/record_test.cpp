@@ -8,7 +8,7 @@
 #include <string>
 
 #include "kit/data_hash.h"
-#include "kit/headless/script.h"
+#include "platform/headless/script.h"
 #include "kit/recorder.h"
 #include "report/run_report.h"
 #include "tests/support/test_world.h"

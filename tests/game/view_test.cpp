@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "kit/headless/headless_backend.h"
+#include "platform/headless/headless_backend.h"
 #include "kit/kit_state.h"
 #include "tests/support/test_world.h"
 #include "view/cursor_zones.h"

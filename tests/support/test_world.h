@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/headless/headless_backend.h"
+#include "platform/headless/headless_backend.h"
 #include "shell/shell.h"
 #include "tests/support/temp_dir.h"
 

@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { inflateSync } from 'node:zlib';
 
-import { serve } from '../../kit/web/serve.mjs';
+import { serve } from '../../platform/web/serve.mjs';
 
 export const Width = 640;
 export const Height = 480;

@@ -5,7 +5,7 @@ import { request } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { serve } from '../../kit/web/serve.mjs';
+import { serve } from '../../platform/web/serve.mjs';
 import { runTest } from './browser.mjs';
 
 // The raw path goes out as it is written: no client-side normalising of dots or escapes.

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "kit/headless/headless_backend.h"
+#include "platform/headless/headless_backend.h"
 #include "tools/data/report.h"
 #include "tools/data/value_text.h"
 #include "stat/stat_screen.h"

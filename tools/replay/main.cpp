@@ -14,8 +14,8 @@
 
 #include "kit/data_hash.h"
 #include "kit/kit.h"
-#include "kit/headless/headless_backend.h"
-#include "kit/headless/script.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/headless/script.h"
 #include "kit/recorder.h"
 #include "report/run_report.h"
 #include "shell/shell.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "kit/headless/headless_backend.h"
+#include "platform/headless/headless_backend.h"
 #include "tools/make-data/atomic_write.h"
 
 namespace quillmere {

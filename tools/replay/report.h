@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kit/headless/headless_backend.h"
+#include "platform/headless/headless_backend.h"
 
 namespace quillmere {
 

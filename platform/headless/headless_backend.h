@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kit/backend.h"
-#include "kit/headless/script.h"
+#include "platform/headless/script.h"
 #include "kit/kit_state.h"
 
 namespace kit {

@@ -1,7 +1,7 @@
 // Key waits on the host terminal. Raw mode lasts exactly as long as one wait; a signal arriving during it
 // (Ctrl+C, a hang-up, a kill) puts the terminal back before the signal takes its usual course, and a
 // wait resumed after Ctrl+Z (the shell puts its own modes back meanwhile) takes raw mode up again.
-#include "kit/sdl/terminal.h"
+#include "platform/sdl/terminal.h"
 
 #include <poll.h>
 #include <termios.h>

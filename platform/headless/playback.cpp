@@ -1,7 +1,7 @@
 // The playback's clock: while it runs, the virtual clock stands at anchorTicks_ plus the real time since
 // anchorMs_ times the speed; every wait of the run is held until the virtual clock reaches its end, and
 // a retrace's picture is shown when the virtual clock leaves that retrace, as the replay tool takes it.
-#include "kit/headless/playback.h"
+#include "platform/headless/playback.h"
 
 #include <algorithm>
 #include <cmath>

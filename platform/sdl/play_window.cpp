@@ -1,6 +1,6 @@
 // The walk's window over SDL2: one streaming texture, drawn again on every picture and whenever the
 // window loses its contents.
-#include "kit/sdl/play_window.h"
+#include "platform/sdl/play_window.h"
 
 #include <SDL.h>
 
@@ -10,7 +10,7 @@
 
 #include "kit/backend_core.h"
 #include "kit/kit_state.h"
-#include "kit/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
 
 namespace kit {
 

@@ -1,6 +1,6 @@
 // The F12 picture: where it goes (the desktop's own pictures folder), a fresh numbered name claimed
 // atomically, and the PNG written through libpng's simplified interface.
-#include "kit/sdl/screenshot.h"
+#include "platform/sdl/screenshot.h"
 
 #include <fcntl.h>
 #include <png.h>

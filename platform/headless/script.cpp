@@ -1,6 +1,6 @@
 // The replay script parser: every line is checked whole, and anything it does not understand is an error
 // naming the line, so a script never plays differently from what its author wrote.
-#include "kit/headless/script.h"
+#include "platform/headless/script.h"
 
 #include <array>
 #include <charconv>

@@ -1,7 +1,7 @@
 // The browser backend over emscripten's EM_JS bridge to the page's script (page.js). The page records
 // input into a queue and owns the clock; waits hand the processor back to the browser until a timer
 // callback resumes the game, so the game's own blocking loops stay as they are.
-#include "kit/web/web_backend.h"
+#include "platform/web/web_backend.h"
 
 #include <emscripten.h>
 

@@ -1,7 +1,7 @@
 // The headless backend: script commands take effect at their script times on a virtual clock that moves
 // only when the program waits, so every run of a script sees the same input at the same moments. The
 // commands of an instant are applied before any reading of that instant (kit/script_words.h).
-#include "kit/headless/headless_backend.h"
+#include "platform/headless/headless_backend.h"
 
 #include <algorithm>
 

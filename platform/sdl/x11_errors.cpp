@@ -2,7 +2,7 @@
 // game handles its last input can reach the server after the same window was destroyed on the first
 // connection (the two are not ordered), and the BadWindow that comes back would end a finished game with
 // status 1 instead of 0. Nothing is lost by ignoring it: the message was only ever meant to wake a wait.
-#include "kit/sdl/x11_errors.h"
+#include "platform/sdl/x11_errors.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "kit/headless/headless_backend.h"
+#include "platform/headless/headless_backend.h"
 
 namespace kit {
 

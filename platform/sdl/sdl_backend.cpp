@@ -1,7 +1,7 @@
 // The desktop backend over SDL2. The window exists from the adapter check (showing the text screen) or
 // from openDisplay to closeDisplay; SDL's video stays initialised from the adapter check to the end of the
 // process.
-#include "kit/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -17,9 +17,9 @@
 #include <string_view>
 #include <thread>
 
-#include "kit/sdl/screenshot.h"
-#include "kit/sdl/terminal.h"
-#include "kit/sdl/x11_errors.h"
+#include "platform/sdl/screenshot.h"
+#include "platform/sdl/terminal.h"
+#include "platform/sdl/x11_errors.h"
 
 namespace kit {
 
