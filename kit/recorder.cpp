@@ -130,7 +130,7 @@ void Recorder::pointerRead(std::int64_t clockTicks, int x, int y, int buttons, b
       if (now_ / TicksPerRetrace > livePeriod) comment("the change below is seen a retrace late");
       if (!changed) {
         at(now_);
-        line("move " + std::to_string(x) + " " + std::to_string(y));
+        moveTo(x, y);
         lastRead_ = now_;
         return;
       }
@@ -148,13 +148,24 @@ void Recorder::pointerRead(std::int64_t clockTicks, int x, int y, int buttons, b
     comment("the change below is seen one reading early");
   }
   at(instant);
-  if (moved) line("move " + std::to_string(x) + " " + std::to_string(y));
+  if (moved) moveTo(x, y);
   for (const ButtonName& button : ButtonNames) {
     if (((buttons ^ buttons_) & button.bit) == 0) continue;
     line(((buttons & button.bit) ? "down " : "up ") + std::string(button.name));
   }
   buttons_ = buttons;
   lastRead_ = now_;
+}
+
+// After the first move, each is written by how far it goes: a hand's motion is a run of small, alike
+// steps, which a shared walk's compression packs far better than places.
+void Recorder::moveTo(int x, int y) {
+  if (lastMove_) {
+    line("by " + std::to_string(x - lastMove_->first) + " " + std::to_string(y - lastMove_->second));
+  } else {
+    line("move " + std::to_string(x) + " " + std::to_string(y));
+  }
+  lastMove_ = {x, y};
 }
 
 void Recorder::keyChecked(bool available) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kit/backend.h"
@@ -47,6 +48,7 @@ private:
   std::int64_t instantIn(std::int64_t liveTicks, std::int64_t from, bool atLive) const;
   void at(std::int64_t instant);
   void line(const std::string& text) { sink_(text); }
+  void moveTo(int x, int y);
 
   LineSink sink_;
   std::int64_t origin_;           // the live clock's tick the script's time 0 is
@@ -59,6 +61,7 @@ private:
   Since since_ = Since::Nothing;
   int buttons_ = 0;               // the mask the last reading saw
   int keysSeen_ = 0;              // keys a key test saw that no readKey has taken yet
+  std::optional<std::pair<int, int>> lastMove_;  // where the last move written put the pointer
 };
 
 // The comment lines a recorded script starts with: what it is, the game's version, the date, the data

@@ -34,12 +34,26 @@ std::vector<std::string_view> splitWords(std::string_view line) {
   return words;
 }
 
+// Where the script's last move put the pointer: a relative move ("by") counts from there.
+struct LastMove {
+  bool known = false;
+  int x = 0;
+  int y = 0;
+};
+
 class LineParser {
 public:
   LineParser(int lineNumber, std::vector<std::string_view> words)
       : lineNumber_(lineNumber), words_(std::move(words)) {}
 
-  ScriptCommand parse() const {
+  ScriptCommand parse(LastMove& last) const {
+    ScriptCommand command = parseWords(last);
+    if (command.kind == CommandKind::Move) last = {true, command.x, command.y};
+    return command;
+  }
+
+private:
+  ScriptCommand parseWords(const LastMove& last) const {
     const std::string_view name = words_[0];
     if (name == "key") {
       expectArguments(0);
@@ -50,6 +64,14 @@ public:
       ScriptCommand move{CommandKind::Move};
       move.x = number(1, -ScriptCoordinateLimit, ScriptCoordinateLimit);
       move.y = number(2, -ScriptCoordinateLimit, ScriptCoordinateLimit);
+      return move;
+    }
+    if (name == "by") {
+      expectArguments(2);
+      if (!last.known) fail("by moves the pointer from where a move put it, and no move comes before it");
+      ScriptCommand move{CommandKind::Move};
+      move.x = moved(last.x, 1);
+      move.y = moved(last.y, 2);
       return move;
     }
     if (name == "down" || name == "up") {
@@ -64,10 +86,9 @@ public:
       wait.ms = number(1, 0, ScriptWaitLimitMs);
       return wait;
     }
-    fail("unknown command " + quote(name) + " (expected key, move, down, up or wait)");
+    fail("unknown command " + quote(name) + " (expected key, move, by, down, up or wait)");
   }
 
-private:
   [[noreturn]] void fail(const std::string& message) const { throw ScriptError(lineNumber_, message); }
 
   void expectArguments(std::size_t count) const {
@@ -87,6 +108,17 @@ private:
     if (error != std::errc() || end != word.data() + word.size()) fail(quoted + " is not a whole number");
     if (value < low || value > high) fail(quoted + " is outside " + range(low, high));
     return static_cast<int>(value);
+  }
+
+  // A coordinate moved by the word at index: the place it lands on must be within the limits.
+  int moved(int from, std::size_t index) const {
+    const int by = number(index, -2 * ScriptCoordinateLimit, 2 * ScriptCoordinateLimit);
+    const int to = from + by;
+    if (to < -ScriptCoordinateLimit || to > ScriptCoordinateLimit) {
+      fail("by " + quote(words_[index]) + " takes the pointer outside " +
+           range(-ScriptCoordinateLimit, ScriptCoordinateLimit));
+    }
+    return to;
   }
 
   static std::string range(int low, int high) { return std::to_string(low) + ".." + std::to_string(high); }
@@ -109,6 +141,7 @@ ScriptError::ScriptError(int line, const std::string& message)
 
 std::vector<ScriptCommand> parseScript(std::string_view text) {
   std::vector<ScriptCommand> commands;
+  LastMove last;
   int lineNumber = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
@@ -117,7 +150,7 @@ std::vector<ScriptCommand> parseScript(std::string_view text) {
     ++lineNumber;
     line = line.substr(0, line.find('#'));
     auto words = splitWords(line);
-    if (!words.empty()) commands.push_back(LineParser(lineNumber, std::move(words)).parse());
+    if (!words.empty()) commands.push_back(LineParser(lineNumber, std::move(words)).parse(last));
   }
   return commands;
 }
