@@ -108,9 +108,10 @@ void Playback::advancing(std::int64_t from, std::int64_t to) {
   const std::int64_t retrace = from / TicksPerRetrace;
   if (to / TicksPerRetrace > retrace) {
     waitUntil(retraceStart(retrace + 1));
+    const bool stepped = stepping_;  // this picture ends the step; a step asked for from here, the next
     shown_ = retrace;
     platform_.show(retrace);
-    if (stepping_) {
+    if (stepped) {
       stepping_ = false;
       anchor(retraceStart(retrace + 1), platform_.nowMs());
     }
@@ -130,8 +131,9 @@ void Playback::waitUntil(std::int64_t ticks) {
       continue;
     }
     const double now = platform_.nowMs();
+    // Within a tick counts as there: a sleep shorter than that could not move a coarse clock on.
     const double ahead = virtualAt(now) - static_cast<double>(ticks);
-    if (ahead >= 0) {
+    if (ahead > -1) {
       if (ahead > MostLagTicks) anchor(ticks, now);
       return yieldNowAndThen();
     }
