@@ -6,10 +6,7 @@
 #include <functional>
 #include <stdexcept>
 
-union SDL_Event;
-struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+#include "platform/sdl/sdl_backend.h"
 
 namespace kit {
 
@@ -38,13 +35,10 @@ public:
 
 private:
   void handle(const SDL_Event& event);
-  void present();
   void release();
 
   KeyHandler onKey_;
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  PictureWindow window_;
   bool closed_ = false;
   bool keyed_ = false;
 };

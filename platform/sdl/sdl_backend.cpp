@@ -84,8 +84,6 @@ bool rasterisedByCpu(SDL_Renderer* renderer) {
                      [&](std::string_view cpu) { return rasteriser.find(cpu) != std::string_view::npos; });
 }
 
-}  // namespace
-
 SDL_Renderer* createRenderer(SDL_Window* window) {
   const Uint32 vsync = refreshRateOf(window) >= MinVsyncRefreshHz ? SDL_RENDERER_PRESENTVSYNC : 0;
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, vsync);
@@ -94,8 +92,6 @@ SDL_Renderer* createRenderer(SDL_Window* window) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
-
-namespace {
 
 bool showsPicture(const char* driver) {
   return driver &&
@@ -157,22 +153,43 @@ bool SdlBackend::openDisplay() {
   return true;
 }
 
-bool SdlBackend::createWindow() {
+bool openPictureWindow(const char* title, bool windowed, PictureWindow& out) {
   SDL_Rect area{0, 0, ScreenWidth, ScreenHeight};
   SDL_GetDisplayUsableBounds(0, &area);
   const int factor = windowScale(area.w, area.h);
-  const Uint32 flags = SDL_WINDOW_RESIZABLE | (options_.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  window_ = SDL_CreateWindow("Quillmere", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             ScreenWidth * factor, ScreenHeight * factor, flags);
-  if (!window_) return false;
-  SDL_SetWindowMinimumSize(window_, ScreenWidth, ScreenHeight);
-  renderer_ = createRenderer(window_);
-  if (!renderer_) return false;
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, ScreenWidth,
-                               ScreenHeight);
-  if (!texture_) return false;
-  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | (windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  out.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenWidth * factor,
+                                ScreenHeight * factor, flags);
+  if (!out.window) return false;
+  SDL_SetWindowMinimumSize(out.window, ScreenWidth, ScreenHeight);
+  out.renderer = createRenderer(out.window);
+  if (!out.renderer) return false;
+  out.texture = SDL_CreateTexture(out.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  ScreenWidth, ScreenHeight);
+  if (!out.texture) return false;
+  SDL_SetTextureScaleMode(out.texture, SDL_ScaleModeNearest);
   return true;
+}
+
+void presentPicture(const PictureWindow& window) {
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(window.renderer, &width, &height);
+  const PictureFit fit = fitPicture(width, height);
+  const SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
+  SDL_SetRenderDrawColor(window.renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
+  SDL_RenderClear(window.renderer);
+  SDL_RenderCopy(window.renderer, window.texture, nullptr, &target);
+  SDL_RenderPresent(window.renderer);
+}
+
+bool SdlBackend::createWindow() {
+  PictureWindow opened;
+  const bool ok = openPictureWindow("Quillmere", options_.windowed, opened);
+  window_ = opened.window;
+  renderer_ = opened.renderer;
+  texture_ = opened.texture;
+  return ok;
 }
 
 void SdlBackend::closeDisplay() {
@@ -374,15 +391,7 @@ void SdlBackend::present() {
     }
     SDL_UpdateTexture(texture_, nullptr, shown_->data(), ScreenWidth * BytesPerPixel);
   }
-  int width = 0;
-  int height = 0;
-  SDL_GetRendererOutputSize(renderer_, &width, &height);
-  const PictureFit fit = fitPicture(width, height);
-  const SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-  SDL_RenderPresent(renderer_);
+  presentPicture({window_, renderer_, texture_});
   repaint_ = false;
 }
 

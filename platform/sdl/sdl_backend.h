@@ -19,9 +19,19 @@ struct SDL_Texture;
 
 namespace kit {
 
-// The renderer a window of the game draws with: the GPU's, or SDL's software renderer where OpenGL would
-// be rasterised by the CPU anyway (it does the one scaled copy a frame far cheaper).
-SDL_Renderer* createRenderer(SDL_Window* window);
+// A window of the picture: its renderer (the GPU's, or SDL's software renderer where OpenGL would be
+// rasterised by the CPU anyway: it does the one scaled copy a frame far cheaper) and a streaming
+// 640 x 480 ARGB texture, drawn unsmoothed.
+struct PictureWindow {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+};
+// Opens it at the largest whole factor of the picture the desktop has room for, full screen unless
+// windowed; false when any part fails (the parts made are in out, for the caller to destroy).
+bool openPictureWindow(const char* title, bool windowed, PictureWindow& out);
+// The texture scaled by the largest whole factor that fits, centred on black.
+void presentPicture(const PictureWindow& window);
 
 class SdlBackend final : public Backend {
 public:

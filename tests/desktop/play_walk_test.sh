@@ -25,20 +25,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-within() {
-  local seconds=$1; shift
-  local tries=$((seconds * 10))
-  while ! "$@"; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || return 1
-    sleep 0.1
-  done
-}
-
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-within 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
+. "$(dirname "$0")/x_server.sh"
+start_xvfb
 
 status=0
 "$replay" --data "$data" --script "$walk" --out "$work/replay" >/dev/null 2>&1 || status=$?

@@ -49,22 +49,8 @@ cleanup() {
 trap cleanup EXIT
 [ -f "$data/demo.map" ] || fail "no demo data in $data"
 
-# Polls a condition (a command) every 0.1 s for up to the given seconds.
-within() {
-  local seconds=$1; shift
-  local tries=$((seconds * 10))
-  while ! "$@"; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || return 1
-    sleep 0.1
-  done
-}
-
-# The server picks a free display number itself, so parallel runs never meet.
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-within 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
+. "$(dirname "$0")/x_server.sh"
+start_xvfb
 
 shot() { import -window root "$work/$1.png"; }
 # Pure white pixels of a shot inside the rectangle w x h at (x, y).
