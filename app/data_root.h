@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "world/sprite_catalogue.h"
+#include "world/data_files.h"
 
 namespace quillmere {
 

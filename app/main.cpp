@@ -19,12 +19,14 @@
 #include "app/data_root.h"
 #include "app/play_walk.h"
 #include "app/record_file.h"
+#include "app/world_watch.h"
 #include "kit/data_hash.h"
 #include "kit/kit_state.h"
 #include "kit/recorder.h"
 #include "platform/sdl/play_window.h"
 #include "platform/sdl/sdl_backend.h"
 #include "report/run_report.h"
+#include "tools/data/world_source.h"
 #include "shell/shell.h"
 
 namespace {
@@ -46,12 +48,14 @@ struct Launch {
   std::string console = "window";
   std::optional<fs::path> record;
   bool force = false;
+  bool watch = false;
   std::optional<fs::path> play;
 };
 
 void addOptions(CLI::App& app, Launch& launch) {
   app.add_option("--data", launch.data,
-                 "the data folder (else QUILLMERE_DATA, the working directory, the installed data)")
+                 "the world: a data folder, an export of one or a .zip of either (else QUILLMERE_DATA, the "
+                 "working directory, the installed data)")
       ->type_name("DIR");
   CLI::Option* window = app.add_flag("--window", launch.window, "play in a window (as QUILLMERE_WINDOWED=1 does)");
   app.add_flag("--fullscreen", launch.fullscreen, "play full screen (the default)")->excludes(window);
@@ -62,11 +66,14 @@ void addOptions(CLI::App& app, Launch& launch) {
   CLI::Option* record = app.add_option("--record", launch.record, "write the session to FILE as a replay script")
                             ->type_name("FILE");
   app.add_flag("--force", launch.force, "let --record replace an existing FILE")->needs(record);
+  CLI::Option* watch =
+      app.add_flag("--watch", launch.watch, "play each saved change of the world's files as soon as it checks clean");
   app.add_option("--play", launch.play,
                  "play a recorded session in the window in real time (space pauses, full stop steps one "
                  "retrace, - and + change the speed, arrows seek 5 s, R restarts, Escape ends)")
       ->type_name("FILE")
-      ->excludes(record);
+      ->excludes(record)
+      ->excludes(watch);
 }
 
 std::optional<fs::path> environmentPath(const char* name) {
@@ -193,17 +200,28 @@ int playWalkFile(const Launch& launch, const fs::path& file, const fs::path& dat
 }
 
 int play(const Launch& launch) {
-  const quillmere::DataRootChoice data = quillmere::findDataRoot(
-      {launch.data, environmentPath("QUILLMERE_DATA"), fs::current_path(), executableDirectory()});
+  // A world to convert is read into memory once; a watched one, at every change it checks clean.
+  std::optional<fs::path> given = launch.data;
+  if (given && launch.watch) {
+    given = quillmere::WorldWatch::playedRoot(*launch.data);
+  } else if (given) {
+    quillmere::mountGivenWorld(*given);
+  }
+  quillmere::DataRootChoice data = quillmere::findDataRoot(
+      {given, environmentPath("QUILLMERE_DATA"), fs::current_path(), executableDirectory()});
   if (!data.root) {
     for (const std::string& line : quillmere::noDataRootMessage(data)) std::fprintf(stderr, "%s\n", line.c_str());
     return NoDataStatus;
   }
   if (launch.play) return playWalkFile(launch, *launch.play, *data.root);
+  const fs::path watched = launch.data.value_or(*data.root);
+  if (launch.watch && !launch.data) data.root = quillmere::WorldWatch::playedRoot(watched);
   const Console console = launch.console == "terminal" ? Console::Terminal : Console::Window;
   std::optional<Recording> recording;
   if (launch.record) recording.emplace(*launch.record, launch.force, *data.root);
   kit::SdlBackend backend({.windowed = windowed(launch), .console = console});
+  std::optional<quillmere::WorldWatch> watch;
+  if (launch.watch) watch.emplace(watched, [&backend](std::string line) { backend.showNotice(std::move(line)); });
   quillmere::Session session(backend, *data.root);
   const quillmere::RunResult result = quillmere::runGame(session);
   if (recording) recording->ended(result);

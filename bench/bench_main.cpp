@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
 
   try {
     bench::setUpStage();
-  } catch (const RunError& error) {
+  } catch (const kit::RunError& error) {
     std::fprintf(stderr, "quillmere_bench: %s\n", error.what());
     return 1;
   }

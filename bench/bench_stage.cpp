@@ -77,7 +77,7 @@ void setUpStage() {
   static bool ready = false;
   if (ready) return;
   if (!std::filesystem::is_regular_file(dataDir() / MapFileName)) {
-    throw RunError(dataDir().string() + ": no demo data here (build quillmere_data or set QUILLMERE_DATA)");
+    throw kit::RunError(dataDir().string() + ": no demo data here (build quillmere_data or set QUILLMERE_DATA)");
   }
   static Session session(backend, dataDir());
   kit::setMode640x480();

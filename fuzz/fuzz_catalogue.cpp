@@ -57,6 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t* const split = std::find(data, data + size, '|');
   fuzz::writeDataFile(TileListFileName, {data, split});
   fuzz::writeDataFile(SolidListFileName, {std::min(split + 1, data + size), data + size});
-  fuzz::survive(loadSpriteCatalogue);
+  fuzz::survive([] { loadSpriteCatalogue(); });
   return 0;
 }

@@ -21,7 +21,8 @@ namespace {
 Session& attachOnce() {
   static kit::QuietBackend backend;
   static const testworld::TempDir root;  // removed again when the process ends normally
-  static Session session(backend, root.path());
+  // Never destroyed: the world and the kit it owns are the main thread's, gone before any static.
+  static Session& session = *new Session(backend, root.path());
   static bool started = false;
   if (!started) {
     kit::setMode640x480();

@@ -23,7 +23,7 @@ template <typename F>
 void survive(F&& f) {
   try {
     f();
-  } catch (const RunError&) {
+  } catch (const kit::RunError&) {
   }
 }
 

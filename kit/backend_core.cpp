@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "kit/kit.h"
+#include "kit/kit_state.h"
 
 namespace kit {
 
@@ -53,6 +54,23 @@ void writeConsoleLine(std::FILE* stream, std::string_view line) {
   std::fwrite(line.data(), 1, line.size(), stream);
   std::fputc('\n', stream);
   std::fflush(stream);
+}
+
+void drawNoticeLine(std::span<std::uint32_t> frame, std::string_view text) {
+  constexpr std::uint32_t Ink = 0xFFFFFFFF, Paper = 0xFF800000;
+  constexpr int Height = 16, Columns = ScreenWidth / 8;
+  if (frame.size() < std::size_t(ScreenWidth) * Height) return;
+  const auto& font = builtinFont();
+  const int glyphHeight = std::min<int>(font[1], Height - 1);
+  for (int y = 0; y < Height; ++y) {
+    for (int x = 0; x < ScreenWidth; ++x) {
+      const std::size_t column = std::size_t(x / 8);
+      const auto code = column < text.size() && int(column) < Columns ? static_cast<unsigned char>(text[column]) : ' ';
+      const int line = y - 1;
+      const bool set = line >= 0 && line < glyphHeight && ((font[2 + 16 * std::size_t(code) + std::size_t(line)] >> (7 - x % 8)) & 1);
+      frame[std::size_t(y) * ScreenWidth + std::size_t(x)] = set ? Ink : Paper;
+    }
+  }
 }
 
 }  // namespace kit

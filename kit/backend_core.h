@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <span>
 #include <string_view>
 
 namespace kit {
@@ -63,6 +64,10 @@ public:
 private:
   int carry_ = 0;
 };
+
+// A line for the player drawn over a composed frame (never into the game's pages): the built-in font,
+// white on dark red, along the top of the picture; cut at the 80 characters that fit.
+void drawNoticeLine(std::span<std::uint32_t> frame, std::string_view text);
 
 // One console line on a stream, flushed at once so the line is out before anything the game does next.
 void writeConsoleLine(std::FILE* stream, std::string_view line);

@@ -212,7 +212,7 @@ constexpr auto GlyphMasks = [] {
   return masks;
 }();
 
-bool drawableFont(Bytes font) {
+bool drawableFont(ByteView font) {
   return font.size() >= std::size_t(FontBytes) && font[0] >= 1 && font[0] <= 8 && font[1] >= 1 &&
          font[1] <= 16;
 }
@@ -320,7 +320,7 @@ void drawText(int, int foreground, int background, std::string_view text, int x,
   if (drawn) detail::markDrawn();
 }
 
-int setFont(Bytes font) {
+int setFont(ByteView font) {
   if (!drawableFont(font)) return 0;
   std::copy_n(font.begin(), FontBytes, state().font.begin());
   return 1;
@@ -328,7 +328,7 @@ int setFont(Bytes font) {
 
 void restoreDefaultFont() { state().font = builtinFont(); }
 
-void copyBytes(Bytes source, std::span<std::uint8_t> destination, std::int32_t count) {
+void copyBytes(ByteView source, std::span<std::uint8_t> destination, std::int32_t count) {
   if (count < 0 || std::size_t(count) > source.size() || std::size_t(count) > destination.size()) {
     throw RunError("copyBytes: cannot copy " + std::to_string(count) + " bytes from " +
                    std::to_string(source.size()) + " into " + std::to_string(destination.size()));

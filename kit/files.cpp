@@ -59,14 +59,22 @@ private:
 
 std::string cannotCreate(int error) { return "missing and cannot be created (" + causeOf(error) + ")"; }
 
-FileRead readDataPath(std::string_view name) {
-  countRead(name);
-  return probeDataFile(name);
-}
-
 }  // namespace
 
+// A read under a mounted memory folder: a file of it, one of its folders, or nothing.
+FileRead readMemoryFile(const MemoryFolder& folder, const std::string& name, std::uintmax_t limit) {
+  if (const auto found = folder.find(name); found != folder.end()) {
+    if (found->second.size() > limit) return {{}, "larger than " + std::to_string(limit >> 20) + " MiB, far beyond any file it could be"};
+    return {found->second, ""};
+  }
+  const auto below = folder.lower_bound(name + "/");
+  if (name.empty() || (below != folder.end() && below->first.starts_with(name + "/"))) return {{}, "a folder, not a file"};
+  return {{}, causeOf(ENOENT), true};
+}
+
 FileRead readRegularFile(const std::filesystem::path& path, std::uintmax_t limit) {
+  std::string inMemory;
+  if (const auto folder = memoryFolderOf(path, inMemory)) return readMemoryFile(*folder, inMemory, limit);
   // Non-blocking, so that opening a FIFO returns at once instead of waiting for a writer.
   const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) return openFailure(path, errno);
@@ -103,54 +111,64 @@ void setDataRoot(std::filesystem::path root) { state().dataRoot = std::move(root
 
 void setCreatedRoot(std::filesystem::path root) { state().createdRoot = std::move(root); }
 
-std::filesystem::path hostPath(std::string_view name) {
+void setCreatesFiles(bool creates) { state().createsFiles = creates; }
+
+std::string hostRelative(std::string_view name) {
   std::string relative(name);
   for (char& c : relative) {
     if (c == '\\') c = '/';
   }
-  return state().dataRoot / relative;
+  return relative;
 }
 
+std::filesystem::path hostPath(std::string_view name) { return state().dataRoot / hostRelative(name); }
+
 std::vector<std::uint8_t> readDataFile(std::string_view name) {
-  FileRead file = readDataPath(name);
+  FileRead file = openDataFile(name);
   if (!file.bytes) cannotOpen(name, file.problem);
   return std::move(*file.bytes);
 }
 
-std::string createProblem(std::string_view name) {
-  const auto path = hostPath(name);
-  const auto folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
-  if (::access(folder.c_str(), W_OK | X_OK) == 0) return "";
-  return cannotCreate(errno);
+FileRead openDataFile(std::string_view name) {
+  countRead(name);
+  return probeDataFile(name);
 }
 
-std::vector<std::uint8_t> readOrCreateDataFile(std::string_view name) {
+FileRead openOrCreateDataFile(std::string_view name) {
   countRead(name);
   const std::filesystem::path path = hostPath(name);
   FileRead file = readRegularFile(path, DataFileLimit);
-  if (file.bytes) return std::move(*file.bytes);
-  if (!file.missing) cannotOpen(name, file.problem);
+  if (file.bytes || !file.missing) return file;
+  const FileRead created{std::vector<std::uint8_t>{}, "", true};
+  std::string inMemory;
+  const bool inMemoryFolder = memoryFolderOf(path, inMemory) != nullptr;
+  if (!state().createsFiles) {
+    // What the game would meet: the folder decides whether the file could be made.
+    if (inMemoryFolder) return created;
+    const auto folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+    if (::access(folder.c_str(), W_OK | X_OK) == 0) return created;
+    return {{}, cannotCreate(errno), true};
+  }
+  if (state().createdRoot.empty() && inMemoryFolder) return created;  // never written: reads as made empty
   // A missing file is created empty; with a folder for created files, there instead of the data root.
-  const std::filesystem::path& created = state().createdRoot;
-  const std::filesystem::path target = created.empty() ? path : created / path.filename();
-  if (!created.empty()) {
+  const std::filesystem::path& createdRoot = state().createdRoot;
+  const std::filesystem::path target = createdRoot.empty() ? path : createdRoot / path.filename();
+  if (!createdRoot.empty()) {
     std::error_code ignored;
-    std::filesystem::create_directories(created, ignored);
+    std::filesystem::create_directories(createdRoot, ignored);
   }
   const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd >= 0) {
     ::close(fd);
-    if (!created.empty()) state().stats.createdFiles.push_back(target.filename().string());
-    return {};
+    if (!createdRoot.empty()) state().stats.createdFiles.push_back(target.filename().string());
+    return created;
   }
-  if (errno != EEXIST) cannotOpen(name, cannotCreate(errno));
+  if (errno != EEXIST) return {{}, cannotCreate(errno), true};
   // Made meanwhile, or by an earlier run in the folder for created files: an existing file is only read.
   file = readRegularFile(target, DataFileLimit);
-  if (!file.bytes) cannotOpen(name, file.problem);
-  return std::move(*file.bytes);
+  if (file.bytes) file.missing = true;
+  return file;
 }
-
-std::optional<std::vector<std::uint8_t>> tryReadDataFile(std::string_view name) { return readDataPath(name).bytes; }
 
 FileRead probeDataFile(std::string_view name) { return readRegularFile(hostPath(name), DataFileLimit); }
 

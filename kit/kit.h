@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,7 +36,8 @@ struct Rect {
 // A PixelBlock in memory: word width - 1, word height - 1 (16-bit little-endian), then the pixels row by
 // row. The span bounds what may be read: a block whose header claims more than the span holds draws nothing.
 using Block = std::span<const std::uint8_t>;
-using Bytes = std::span<const std::uint8_t>;
+// Bytes the kit reads and never keeps or writes: a palette, a font image, a cursor image, a file's contents.
+using ByteView = std::span<const std::uint8_t>;
 
 // Connecting the kit to a platform. attach resets every piece of kit state to its power-on value.
 void attach(Backend& backend);
@@ -47,8 +50,8 @@ int readBiosVideoMode();
 void setBiosVideoMode(int mode);
 
 // The 6-bit DAC.
-int setPalette(Bytes palette, int first, int last);
-void fadePalette(Bytes palette, int first, int last, int step);
+int setPalette(ByteView palette, int first, int last);
+void fadePalette(ByteView palette, int first, int last, int step);
 
 // Pages, clip rectangle, retrace.
 void setView(int x1, int y1, int x2, int y2);
@@ -63,10 +66,10 @@ int blockHitTest(int colour, int xA, int yA, int xB, int yB, Block blockA, Block
 void drawFrame(int mode, int colour, int x1, int y1, int x2, int y2);
 void fillBox(int mode, int colour, int x1, int y1, int x2, int y2);
 void drawText(int mode, int foreground, int background, std::string_view text, int x, int y);
-int setFont(Bytes font);
+int setFont(ByteView font);
 void restoreDefaultFont();
 int drawPcxFile(int mode, int x, int y, std::string_view name);
-void copyBytes(Bytes source, std::span<std::uint8_t> destination, std::int32_t count);
+void copyBytes(ByteView source, std::span<std::uint8_t> destination, std::int32_t count);
 
 // The mouse pointer, which the kit moves and draws itself.
 int detectMouse();
@@ -77,7 +80,7 @@ void hidePointer();
 void readPointer(std::int16_t& x, std::int16_t& y, std::int16_t& buttons);
 void setPointerRange(int x1, int y1, int x2, int y2);
 void placePointer(int x, int y);
-int setCursorImage(Bytes image);
+int setCursorImage(ByteView image);
 void useDefaultCursor();
 
 // Giving up the processor between polls: until input arrives or the next retrace.
@@ -107,20 +110,37 @@ struct FileRead {
 // Any regular file at most `limit` bytes long; never blocks on a FIFO, never reads a device.
 FileRead readRegularFile(const std::filesystem::path& path, std::uintmax_t limit);
 
+// A folder held in memory (a world unpacked from an archive or converted from an editor's files): files
+// by relative name, with '/' between folders. Mounted at a path, it answers every read under that path,
+// so the game and the tools read it as they read a folder on disk; nothing is ever written into it.
+using MemoryFolder = std::map<std::string, std::vector<std::uint8_t>, std::less<>>;
+void mountMemoryFolder(const std::filesystem::path& at, std::shared_ptr<const MemoryFolder> files);
+void unmountMemoryFolder(const std::filesystem::path& at);
+// The memory folder mounted at `path` or above it, with `path`'s name inside it; nullptr when none is.
+std::shared_ptr<const MemoryFolder> memoryFolderOf(const std::filesystem::path& path, std::string& relative);
+
 void setDataRoot(std::filesystem::path root);
+// Whether the data under the data root was replaced since the last call (a watcher found the world
+// changed, and clean): the game then loads it again.
+bool takeDataChange();
+// Said by the watcher once the new data is in place.
+void announceDataChange();
 // Where a missing file the game creates is made instead of the data root (empty: the data root itself).
 void setCreatedRoot(std::filesystem::path root);
+// Off for a check of the data: a missing file the game would create is never made, only looked into.
+void setCreatesFiles(bool creates);
+// "tiles/7.spr" for the game's "tiles\7.spr": the name with the host separator, relative to a data root.
+std::string hostRelative(std::string_view name);
 std::filesystem::path hostPath(std::string_view name);
 // The whole file; a file that cannot be read is a RunError naming it and the cause.
 std::vector<std::uint8_t> readDataFile(std::string_view name);
-// As readDataFile, but a missing file is created empty and reads as no bytes.
-std::vector<std::uint8_t> readOrCreateDataFile(std::string_view name);
-// The whole file, or nothing when it cannot be read.
-std::optional<std::vector<std::uint8_t>> tryReadDataFile(std::string_view name);
-// The file as readDataFile would find it, without counting a read.
+// The whole file or the cause it could not be read; counted as an opening of it.
+FileRead openDataFile(std::string_view name);
+// As openDataFile, but a missing file is created empty and reads as no bytes, with `missing` set; with
+// file creation off, one that could be created reads so and one that could not is the failure it would be.
+FileRead openOrCreateDataFile(std::string_view name);
+// The file as openDataFile would find it, without counting a read.
 FileRead probeDataFile(std::string_view name);
-// Why readOrCreateDataFile could not create the missing file in the data root, or empty when it could.
-std::string createProblem(std::string_view name);
 
 // Descriptors 0, 1 and 2 open, on the null device where they were closed: called first thing, so that no
 // file (the display connection, a file being written) is given a standard descriptor and then receives

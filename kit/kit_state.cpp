@@ -10,9 +10,10 @@ namespace kit {
 
 namespace {
 
-std::unique_ptr<KitState> theState;
+// One a thread: the game plays in its own, and a check of a changed world runs in the watcher's.
+thread_local std::unique_ptr<KitState> theState;
 
-bool validColourRange(Bytes palette, int first, int last) {
+bool validColourRange(ByteView palette, int first, int last) {
   return 0 <= first && first <= last && last <= 255 && palette.size() >= 3 * (std::size_t(last) + 1);
 }
 
@@ -26,7 +27,7 @@ void loadDac(const std::uint8_t* rgb, int first, int last) {
 }
 
 // The palette at intensity k/256 of its own colours.
-void loadScaled(Bytes palette, int first, int last, int k) {
+void loadScaled(ByteView palette, int first, int last, int k) {
   std::array<std::uint8_t, PaletteBytes> scaled{};
   for (int i = 3 * first; i < 3 * (last + 1); ++i) scaled[i] = std::uint8_t((palette[i] & 0x3F) * k / 256);
   loadDac(scaled.data(), first, last);
@@ -99,7 +100,7 @@ void setBiosVideoMode(int mode) {
   s.dirty = true;
 }
 
-int setPalette(Bytes palette, int first, int last) {
+int setPalette(ByteView palette, int first, int last) {
   if (!validColourRange(palette, first, last)) return 0;
   loadDac(palette.data(), first, last);
   return 1;
@@ -107,7 +108,7 @@ int setPalette(Bytes palette, int first, int last) {
 
 // Fading out runs k = 256 + step, 256 + 2 step, ... down to a last load of black; fading in runs
 // k = step, 2 step, ... up to a last load of the exact palette. A step of 0 is taken as no fade at all.
-void fadePalette(Bytes palette, int first, int last, int step) {
+void fadePalette(ByteView palette, int first, int last, int step) {
   if (!validColourRange(palette, first, last)) return;
   if (step < 0) {
     for (int k = 256 + step; k > 0; k += step) loadScaled(palette, first, last, k);

@@ -41,6 +41,7 @@ struct KitState {
   Backend* backend = nullptr;
   std::filesystem::path dataRoot = ".";
   std::filesystem::path createdRoot;  // empty: missing files are created in the data root
+  bool createsFiles = true;           // off: a missing file is never made (a check of the data)
   int videoMode = TextVideoMode;
   bool graphics = false;  // the 640 x 480 mode is on
   std::array<std::array<std::uint8_t, PageBytes>, 2> pages{};

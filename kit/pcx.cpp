@@ -70,7 +70,7 @@ std::vector<std::uint8_t>& scratch() {
 }  // namespace
 
 int drawPcxFile(int, int x, int y, std::string_view name) {
-  const auto file = tryReadDataFile(name);
+  const auto file = openDataFile(name).bytes;
   if (!file) return 0;
   const auto size = readHeader(*file);
   if (!size) return 0;

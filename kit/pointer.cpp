@@ -150,7 +150,7 @@ void setPointerRange(int x1, int y1, int x2, int y2) {
 
 void placePointer(int x, int y) { moveInRange(x, y); }
 
-int setCursorImage(Bytes image) {
+int setCursorImage(ByteView image) {
   if (image.size() < std::size_t(CursorBytes) || image[0] > MaxHotX || image[1] > MaxHotY) return 0;
   changePointer([&](Pointer& p) { std::copy_n(image.begin(), CursorBytes, p.image.begin()); });
   return 1;

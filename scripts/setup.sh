@@ -5,7 +5,7 @@
 # makes the .deb: dpkg-shlibdeps)
 set -euo pipefail
 
-build_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libexpat1-dev nlohmann-json3-dev libcli11-dev
+build_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev libcli11-dev
                 libgtest-dev libbenchmark-dev libsdl2-image-dev)
 test_packages=(xvfb xdotool imagemagick x11-utils tiled valgrind time clang libclang-rt-14-dev desktop-file-utils
                appstream)

@@ -64,6 +64,7 @@ void runMainLoop() {
     }
     if (exitGesture()) shutDown(RunEnd::Gesture);
     kit::idle();
+    if (kit::takeDataChange()) reloadWorld();
   }
 }
 

@@ -34,6 +34,9 @@ inline constexpr int StartViewRow = 24;
 
 [[noreturn]] void startUp(Session& session);
 void checkEnvironment();
+// The data files loaded again after a watcher replaced them, and the view redrawn where the hero
+// stands, as the return from the status page redraws it.
+void reloadWorld();
 [[noreturn]] void stopAfterFailedCheck();
 // stopMouse, the saved video mode back, and the end of the program with status 0.
 [[noreturn]] void shutDown(RunEnd end);

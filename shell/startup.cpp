@@ -70,7 +70,7 @@ void createWorld(Session& session) {
 
 void enterGraphics() {
   // Without the picture nothing the game does could be seen: end as any other run-time error.
-  if (kit::setMode640x480() == 0) throw RunError("the 640 x 480 display cannot be opened");
+  if (kit::setMode640x480() == 0) throw kit::RunError("the 640 x 480 display cannot be opened");
 }
 
 void setStartValues() {
@@ -102,6 +102,15 @@ void restoreMachine() {
 }
 
 }  // namespace
+
+void reloadWorld() {
+  loadPalette();
+  loadFont();
+  loadSpriteCatalogue();
+  loadMap(MapFileName);
+  world().CursorId = 0;  // the next cursor choice loads its image from the new data
+  moveView(0, 0, StandingFrameBase);
+}
 
 void checkEnvironment() {
   world().savedVideoMode = static_cast<std::int16_t>(kit::readBiosVideoMode());
@@ -137,7 +146,7 @@ void startUp(Session& session) {
   // The error trap: from here on any run-time error ends the program through errorExit.
   try {
     runFromChecks();
-  } catch (const RunError& error) {
+  } catch (const kit::RunError& error) {
     errorExit(error.what());
   }
 }

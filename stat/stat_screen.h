@@ -3,8 +3,6 @@
 
 namespace quillmere {
 
-inline constexpr const char* StatPictureFileName = "stat2.pcx";
-
 // How the player left the page: Options (the caller ends the program) or the return area.
 enum class StatChoice { Options, Return };
 

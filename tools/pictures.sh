@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Redraws the pictures under docs/: each replay script in tools/pictures/ played on the demo data, its last
 # picture kept; each script in tools/pictures/film/ played with its film, made into a looping GIF; and
-# the whole island as one picture, exported by the data tool.
+# the whole island as one picture, exported by the data tool; and the page in Chromium, on a desktop and a phone.
 # Usage: tools/pictures.sh BUILD_DIR OUT_DIR
 set -euo pipefail
 build=${1:?build directory}
@@ -33,5 +33,14 @@ if [ -x "$build/tools/data/quillmere-data" ]; then
   if [ -f "$work/export/map.png" ]; then
     convert "$work/export/map.png" -filter box -resize 25% -colors 256 "PNG8:$out/island.png"
   fi
+fi
+# The page in a desktop window and on a phone, taken in Chromium from the page the build put together (77:
+# there is no page or no Chromium, and the script has said which).
+if command -v node >/dev/null; then
+  status=0
+  node "$here/page_pictures.mjs" "$here/../build/web" "$out" || status=$?
+  [ "$status" -eq 0 ] || [ "$status" -eq 77 ] || { echo "pictures: the page's pictures failed" >&2; exit 1; }
+else
+  echo "pictures: node is not installed; the page's pictures are skipped (scripts/setup.sh test)" >&2
 fi
 ls -l "$out"

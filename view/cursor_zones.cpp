@@ -14,9 +14,9 @@ const PointerZone* zoneAt(int x, int y) {
   return nullptr;
 }
 
-const PointerZone* showZoneCursor() {
+const PointerZone* showZoneCursor(int x, int y) {
   auto& w = world();
-  const PointerZone* zone = zoneAt(w.mouseState.mouseX, w.mouseState.mouseY);
+  const PointerZone* zone = zoneAt(x, y);
   const std::int16_t wanted = zone ? zone->cursorId : 0;
   if (w.CursorId != wanted) {
     if (zone) {
@@ -29,6 +29,9 @@ const PointerZone* showZoneCursor() {
   return zone;
 }
 
-void updateDirectionCursor() { showZoneCursor(); }
+void updateDirectionCursor() {
+  const MouseState& reading = world().mouseState;
+  showZoneCursor(reading.mouseX, reading.mouseY);
+}
 
 }  // namespace quillmere

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "world/data_files.h"
+
 namespace quillmere {
 
 // A pointer (x, y) lies in a zone when left < x < right and top < y < bottom.
@@ -43,15 +45,16 @@ inline constexpr std::array<PointerZone, 24> PointerZones{{
     {20, 174, 233, 326, 385, +2, -2, 12},   // south-west, 2
     {21, 116, 175, 384, 443, +3, -3, 12},   // south-west, 3
 }};
+static_assert(PointerZones.size() == CursorCount);
 
 // The first zone holding (x, y), or nullptr outside all zones (the centre square over the hero included).
 const PointerZone* zoneAt(int x, int y);
 
-// Shows the cursor of the zone under the last pointer reading (the kit's arrow outside all zones), reading
-// its file only when CursorId says another cursor is set; returns that zone.
-const PointerZone* showZoneCursor();
+// Shows the cursor of the zone holding the pointer reading (x, y) (the kit's arrow outside all zones),
+// reading its file only when CursorId says another cursor is set; returns that zone.
+const PointerZone* showZoneCursor(int x, int y);
 
-// Shows the cursor of the pointer's zone, reading its file only when the zone's cursor is not the one
+// Shows the cursor of the zone under the last pointer reading (mouseState), reading its file only when the zone's cursor is not the one
 // CursorId says is set; outside all zones, the kit's arrow.
 void updateDirectionCursor();
 

@@ -80,7 +80,7 @@ void drawCollisionColumn() {
 int cellTileNumber(int column, int row, int layer) {
   const int tile = world().MapGrid(column, row, layer);
   if (tile < 0 || tile >= TileCount) {
-    throw RunError(std::string(MapFileName) + ": cell (" + std::to_string(column) + ", " + std::to_string(row) +
+    throw kit::RunError(std::string(MapFileName) + ": cell (" + std::to_string(column) + ", " + std::to_string(row) +
                    ") of layer " + std::to_string(layer) + " holds " + std::to_string(tile) +
                    ", outside the tile numbers 0.." + std::to_string(TileCount - 1));
   }

@@ -6,10 +6,11 @@
 #include <span>
 
 #include "kit/kit.h"
+#include "world/data_files.h"
 
 namespace quillmere {
 
-inline constexpr int CellSize = 32;
+inline constexpr int CellSize = TileSide;  // a map cell on screen is one tile
 inline constexpr int ViewColumns = 18;  // grid columns drawn, 0..17
 inline constexpr int ViewRows = 14;     // grid rows drawn, 0..13
 inline constexpr int ViewColumnLast = 78;  // the view grid stays inside the map up to here

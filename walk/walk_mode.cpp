@@ -18,7 +18,7 @@ void walkOnePass() {
   auto& mouse = w.mouseState;
   kit::readPointer(mouse.mouseX, mouse.mouseY, mouse.mouseButtons);
   // The step is made for this reading even when it already shows the button released.
-  if (const PointerZone* zone = showZoneCursor()) {
+  if (const PointerZone* zone = showZoneCursor(mouse.mouseX, mouse.mouseY)) {
     moveView(zone->fx * w.stepSize, zone->fy * w.stepSize, zone->frameBase);
   }
   kit::waitRetrace(1);

@@ -9,7 +9,7 @@ namespace quillmere {
 
 namespace {
 
-const Session* newest = nullptr;
+thread_local const Session* newest = nullptr;  // as the world, one a thread
 
 }  // namespace
 

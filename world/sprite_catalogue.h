@@ -1,20 +1,27 @@
 // The sprite catalogue: the tile list, the 250 tile images, the 16 hero frames and the solid flags.
 #pragma once
 
-#include <string>
+#include <array>
+
+#include "world/data_files.h"
+#include "world/data_problem.h"
 
 namespace quillmere {
 
-inline constexpr const char* TileListFileName = "demo.lis";
-inline constexpr const char* SolidListFileName = "solids.txt";
+// What the catalogue's load found usable.
+struct CatalogueRead {
+  bool tileList = false;               // demo.lis read whole
+  std::array<bool, TileCount> tiles{};  // by tile number: its image is in TileBank
+  std::array<bool, HeroFrameCount> heroFrames{};
+  bool solids = false;                 // solids.txt read whole
+};
 
-// "tiles\7.spr" for tile file number 7 ("tiles\-3.spr" for -3).
-std::string tileFileName(int tileFileNumber);
-// "char\wizard1.spr" .. "char\wizard16.spr" for frames 1..16.
-std::string heroFrameFileName(int frame);
-
-// Fills TileFileNumbers, TileBank, HeroFrames, SolidByFileNumber and SolidFlags. Any failure is a
-// RunError; a tile file number outside 0..313 fails only after every sprite file has been loaded.
+// Fills TileFileNumbers, TileBank, HeroFrames, SolidByFileNumber and SolidFlags, in the game's order, so
+// that LoadBuffer's leftovers are the game's too. A tile file number outside 0..313 is found only after
+// every sprite file has been loaded. With a collecting sink the load goes on past each problem: the
+// tiles only when the tile list was read, every hero frame, the solid list.
+CatalogueRead loadSpriteCatalogue(ProblemSink& sink);
+// The game's: the first problem is a RunError.
 void loadSpriteCatalogue();
 
 }  // namespace quillmere

@@ -81,6 +81,60 @@ std::string shortened(std::string_view number) {
   return std::string(number.substr(0, Shown)) + "... (" + std::to_string(number.size()) + " characters)";
 }
 
+
+// The texts the lists are meant to hold: a signed decimal, &H hexadecimal, &O (or &) octal, nothing more.
+bool allDigits(std::string_view text, int base) {
+  return !text.empty() && digitRun(text, base) == text.size();
+}
+
+bool wholeNumber(std::string_view text) {
+  if (text.starts_with("&H") || text.starts_with("&h")) return allDigits(text.substr(2), 16);
+  if (text.starts_with("&O") || text.starts_with("&o")) return allDigits(text.substr(2), 8);
+  if (text.starts_with('&')) return allDigits(text.substr(1), 8);
+  if (text.starts_with('-') || text.starts_with('+')) text.remove_prefix(1);
+  return allDigits(text, 10);
+}
+
+bool joins(char c) { return c == '\t' || c == '\n'; }  // left out of a value's text
+
+// The pieces of a value's text between its tabs and line feeds.
+std::vector<std::string> piecesOf(std::string_view text) {
+  std::vector<std::string> pieces;
+  std::string piece;
+  for (char c : text) {
+    if (!joins(c)) {
+      piece.push_back(c);
+    } else if (!piece.empty()) {
+      pieces.push_back(piece);
+      piece.clear();
+    }
+  }
+  if (!piece.empty()) pieces.push_back(piece);
+  return pieces;
+}
+
+// The first joining character that stands between two other characters of the text, or 0.
+char joiningCharacter(std::string_view text) {
+  const std::size_t first = text.find_first_not_of("\t\n");
+  const std::size_t last = text.find_last_not_of("\t\n");
+  if (first == std::string_view::npos) return 0;
+  for (std::size_t i = first; i < last; ++i) {
+    if (joins(text[i])) return text[i];
+  }
+  return 0;
+}
+
+std::string quoted(const std::vector<std::string>& pieces) {
+  std::string text;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0) text += i + 1 == pieces.size() ? " and " : ", ";
+    text += "\"" + pieces[i] + "\"";
+  }
+  return text;
+}
+
+bool isSeparatorOrBlank(std::uint8_t c) { return c == ' ' || c == ',' || c == '\r' || c == '\n' || c == '\t'; }
+
 }  // namespace
 
 TextNumberReader::TextNumberReader(std::string_view fileName)
@@ -101,22 +155,41 @@ TextNumberReader::TextNumberReader(std::string_view fileName, std::vector<std::u
   bytes_.push_back(0);
 }
 
-std::int16_t TextNumberReader::next() {
+// Most values of a file take only this path: inlined into next, so that reading costs no call more.
+[[gnu::always_inline]] inline bool TextNumberReader::scan(std::int16_t& value) {
   ++position_;
   const std::uint8_t* const start = bytes_.data();
   const std::uint8_t* p = skipBlanks(start + at_);
-  at_ = static_cast<std::size_t>(p - start);
-  if (at_ == size_) fail("the file ends before it");
-  std::int16_t value;
+  at_ = textBegin_ = static_cast<std::size_t>(p - start);
+  if (at_ == size_) return atEnd();
   p = plainDecimal(p, value);
-  if (!p) {
-    const std::size_t end = valueEnd();
-    value = convertSlowly(end);
-    p = start + end;
-  }
+  if (!p) return slowValue(value);
+  textEnd_ = static_cast<std::size_t>(p - start);
   at_ = static_cast<std::size_t>(afterSeparator(p) - start);
+  return true;
+}
+
+bool TextNumberReader::atEnd() {
+  textEnd_ = at_;
+  return fail("the file ends before it");
+}
+
+bool TextNumberReader::slowValue(std::int16_t& value) {
+  textEnd_ = valueEnd();
+  if (!convertSlowly(textEnd_, value)) return false;
+  at_ = static_cast<std::size_t>(afterSeparator(bytes_.data() + textEnd_) - bytes_.data());
+  return true;
+}
+
+bool TextNumberReader::read(std::int16_t& value) { return scan(value); }
+
+std::int16_t TextNumberReader::next() {
+  std::int16_t value = 0;
+  if (!scan(value)) failHere();
   return value;
 }
+
+void TextNumberReader::failHere() const { throw kit::RunError(runErrorMessage(problemHere("", problem_))); }
 
 std::size_t TextNumberReader::valueEnd() const {
   std::size_t end = at_;
@@ -125,7 +198,7 @@ std::size_t TextNumberReader::valueEnd() const {
 }
 
 // The value's text from at_ to textEnd, tabs and line feeds left out, converted as far as it is a number.
-std::int16_t TextNumberReader::convertSlowly(std::size_t textEnd) const {
+bool TextNumberReader::convertSlowly(std::size_t textEnd, std::int16_t& value) {
   std::string text;
   for (std::size_t i = at_; i < textEnd; ++i) {
     if (bytes_[i] != '\t' && bytes_[i] != '\n') text.push_back(static_cast<char>(bytes_[i]));
@@ -141,23 +214,108 @@ std::int16_t TextNumberReader::convertSlowly(std::size_t textEnd) const {
     const long pattern = digitsValue(digits, base, PatternMax);
     if (pattern > PatternMax) {
       const std::string written(view.substr(0, from + digits.size()));
-      fail(written + " is outside " + (hex ? "&H0..&HFFFF" : "&O0..&O177777"));
+      return fail(written + " is outside " + (hex ? "&H0..&HFFFF" : "&O0..&O177777"));
     }
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(pattern));
+    value = static_cast<std::int16_t>(static_cast<std::uint16_t>(pattern));
+    return true;
   }
   const bool negative = view.starts_with('-');
   const std::size_t from = negative || view.starts_with('+') ? 1 : 0;
   const std::size_t digitCount = digitRun(view.substr(from), 10);
   const long magnitude = digitsValue(view.substr(from, digitCount), 10, -WordMin);
-  const long value = negative ? -magnitude : magnitude;
-  if (value < WordMin || value > WordMax) {
-    fail(shortened(view.substr(0, from + digitCount)) + " is outside -32768..32767");
+  const long number = negative ? -magnitude : magnitude;
+  if (number < WordMin || number > WordMax) {
+    return fail(shortened(view.substr(0, from + digitCount)) + " is outside -32768..32767");
   }
-  return static_cast<std::int16_t>(value);
+  value = static_cast<std::int16_t>(number);
+  return true;
 }
 
-void TextNumberReader::fail(const std::string& cause) const {
-  throw RunError(fileName_ + ": value " + std::to_string(position_) + ": " + cause);
+bool TextNumberReader::fail(const std::string& cause) {
+  problem_ = cause;
+  return false;
+}
+
+int TextNumberReader::lineAt(std::size_t offset) const {
+  if (lineStarts_.empty()) {
+    lineStarts_.push_back(0);
+    for (std::size_t i = 0; i < size_; ++i) {
+      if (bytes_[i] == '\r' && bytes_[i + 1] == '\n') ++i;  // the NUL after the end stops this too
+      if (bytes_[i] == '\r' || bytes_[i] == '\n') lineStarts_.push_back(i + 1);
+    }
+  }
+  return int(std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset) - lineStarts_.begin());
+}
+
+int TextNumberReader::line() const {
+  // The end of a file that ends with a line end belongs to the last line written.
+  return lineAt(textBegin_ < size_ ? textBegin_ : (size_ == 0 ? 0 : size_ - 1));
+}
+
+std::string TextNumberReader::oddity(std::int16_t value) const {
+  const std::string_view text(reinterpret_cast<const char*>(bytes_.data()) + textBegin_, textEnd_ - textBegin_);
+  if (wholeNumber(text)) return "";  // nearly every value: nothing to say, and no copies made
+  const std::vector<std::string> pieces = piecesOf(text);
+  if (pieces.empty()) {
+    return "an empty value (an empty line, or a comma with no number after it) reads 0 and moves every later "
+           "value one place on";
+  }
+  if (const char join = joiningCharacter(text)) {
+    return std::string(join == '\t' ? "a tab" : "a line feed without a carriage return") + " joins " +
+           quoted(pieces) + " into one value, " + std::to_string(value);
+  }
+  if (!wholeNumber(pieces.front())) {
+    return "\"" + pieces.front() + "\" is not a whole number; the game reads it as " + std::to_string(value);
+  }
+  return "";
+}
+
+int TextNumberReader::unreadTextLine() const {
+  for (std::size_t i = at_; i < size_; ++i) {
+    if (!isSeparatorOrBlank(bytes_[i])) return lineAt(i);
+  }
+  return 0;
+}
+
+DataProblem TextNumberReader::problemHere(const std::string& detail, const std::string& what,
+                                          Severity severity) const {
+  const std::string place = "value " + std::to_string(position_);
+  return {fileName_, line(), detail.empty() ? place : place + " (" + detail + ")", what, severity, place};
+}
+
+std::optional<TextNumberReader> openValues(std::string_view fileName, ProblemSink& sink) {
+  kit::FileRead file = kit::openDataFile(fileName);
+  if (!file.bytes) {
+    sink.report(fileProblem(std::string(fileName), "cannot be opened: " + file.problem));
+    return std::nullopt;
+  }
+  return TextNumberReader(fileName, std::move(*file.bytes));
+}
+
+bool readValues(TextNumberReader& reader, std::size_t first, std::size_t count, ProblemSink& sink,
+                const ValueDetail& detail, const TakeValue& take) {
+  for (std::size_t index = first; index < first + count; ++index) {
+    std::int16_t value = 0;
+    if (!reader.read(value)) {
+      sink.report(reader.problemHere(detail(index), reader.problem()));
+      return false;
+    }
+    if (sink.collects()) {
+      if (const std::string oddity = reader.oddity(value); !oddity.empty()) {
+        sink.report(reader.problemHere(detail(index), oddity, Severity::Warning));
+      }
+    }
+    if (!take(index, value)) return false;
+  }
+  return true;
+}
+
+void noteUnreadText(const TextNumberReader& reader, ProblemSink& sink) {
+  if (!sink.collects()) return;
+  if (const int line = reader.unreadTextLine()) {
+    sink.report(fileProblem(reader.fileName(), "text after value " + std::to_string(reader.position()) + " is never read",
+                            Severity::Warning, line));
+  }
 }
 
 }  // namespace quillmere

@@ -4,9 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "world/data_problem.h"
 
 namespace quillmere {
 
@@ -26,22 +30,62 @@ public:
   // Bytes already in memory, reported under fileName.
   TextNumberReader(std::string_view fileName, std::vector<std::uint8_t> bytes);
 
+  // The next value; false when there is none, problem() saying why: "40000 is outside -32768..32767".
+  bool read(std::int16_t& value);
   // The next value; a RunError such as "demo.map: value 3: 40000 is outside -32768..32767".
   std::int16_t next();
   // How many values have been asked for so far (the failed one included).
   std::size_t position() const { return position_; }
   const std::string& fileName() const { return fileName_; }
+  const std::string& problem() const { return problem_; }
+
+  // Where the value last asked for stands: its line (a line ends at a carriage return with a line feed,
+  // or either alone, as an editor shows it), or for a value past the end, the line where the file ends.
+  int line() const;
+  // Why the text of the value last read reads otherwise than it looks, or empty: an empty value, a tab
+  // or lone line feed joining numbers, a text that is no whole number.
+  std::string oddity(std::int16_t value) const;
+  // The line where something other than separators follows the values read so far, or 0.
+  int unreadTextLine() const;
+
+  // A problem at the value last asked for: "value 3" in the game's message, "value 3 (detail)" in a check's.
+  DataProblem problemHere(const std::string& detail, const std::string& what,
+                          Severity severity = Severity::Error) const;
 
 private:
-  std::int16_t convertSlowly(std::size_t textEnd) const;
+  bool scan(std::int16_t& value);
+  bool atEnd();
+  bool slowValue(std::int16_t& value);
+  [[noreturn, gnu::cold]] void failHere() const;
+  bool convertSlowly(std::size_t textEnd, std::int16_t& value);
   std::size_t valueEnd() const;
-  [[noreturn]] void fail(const std::string& cause) const;
+  bool fail(const std::string& cause);
+  int lineAt(std::size_t offset) const;
 
   std::string fileName_;
   std::vector<std::uint8_t> bytes_;  // NULs removed, cut at the first code 26, then one NUL after the end
   std::size_t size_ = 0;             // the bytes before that NUL
   std::size_t at_ = 0;
   std::size_t position_ = 0;
+  std::size_t textBegin_ = 0;  // the text of the value last asked for
+  std::size_t textEnd_ = 0;
+  std::string problem_;
+  mutable std::vector<std::size_t> lineStarts_;  // found on the first question about lines
 };
+
+// How every loader reads a text data file: the file opened (one that cannot be is reported: nothing),
+std::optional<TextNumberReader> openValues(std::string_view fileName, ProblemSink& sink);
+
+// then values first..first+count-1 handed one by one to take(index, value), which may report a problem
+// of its own and returns whether to go on. A value that cannot be read is reported at detail(index) and
+// ends the reading. A collecting sink also hears each value whose text reads otherwise than it looks.
+// True when every value was read and taken.
+using ValueDetail = std::function<std::string(std::size_t index)>;
+using TakeValue = std::function<bool(std::size_t index, std::int16_t value)>;
+bool readValues(TextNumberReader& reader, std::size_t first, std::size_t count, ProblemSink& sink,
+                const ValueDetail& detail, const TakeValue& take);
+
+// After the last value a file holds: a collecting sink hears of any text after it, which is never read.
+void noteUnreadText(const TextNumberReader& reader, ProblemSink& sink);
 
 }  // namespace quillmere

@@ -5,18 +5,18 @@
 
 namespace quillmere {
 
-std::unique_ptr<WorldState> theWorld;
+thread_local std::unique_ptr<WorldState> theWorld;
 
 void throwIndexError(const char* array, int index, int last) {
-  throw RunError(std::string("index ") + std::to_string(index) + " outside " + array + " (0.." +
+  throw kit::RunError(std::string("index ") + std::to_string(index) + " outside " + array + " (0.." +
                  std::to_string(last) + ")");
 }
 
-void throwNoWorld() { throw RunError("the world is used before a session created it"); }
+void throwNoWorld() { throw kit::RunError("the world is used before a session created it"); }
 
 std::int16_t toWord(long value, const std::string& what) {
   if (value < -32768 || value > 32767) {
-    throw RunError(what + ": " + std::to_string(value) + " is outside -32768..32767");
+    throw kit::RunError(what + ": " + std::to_string(value) + " is outside -32768..32767");
   }
   return static_cast<std::int16_t>(value);
 }

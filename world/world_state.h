@@ -11,6 +11,7 @@
 #include <string>
 
 #include "kit/kit.h"
+#include "world/data_files.h"
 
 namespace quillmere {
 
@@ -67,10 +68,6 @@ private:
   std::array<std::uint8_t, Slots * SpriteSlotBytes> bytes_{};
 };
 
-inline constexpr int MapSize = 96;
-inline constexpr const char* MapFileName = "demo.map";
-inline constexpr int MapLayers = 4;
-
 // MapGrid: column 0..95, row 0..95, layer 0..3.
 class MapGridArray {
 public:
@@ -105,9 +102,6 @@ struct MenuButtons {
 };
 
 inline constexpr int LoadBufferBytes = 65534;
-inline constexpr int TileCount = 250;
-inline constexpr int HeroFrameCount = 16;
-inline constexpr int TileFileCount = 314;
 
 struct WorldState {
   MouseState mouseState;
@@ -137,9 +131,10 @@ struct WorldState {
   WordArray<TileCount, "TileFileNumbers"> TileFileNumbers;
 };
 
-// The one instance, owned by the Session (world/session.h): created zero-filled with it, made anew by
-// start-up, gone with it. world() without one is a RunError.
-extern std::unique_ptr<WorldState> theWorld;
+// The one instance of its thread, owned by the Session (world/session.h): created zero-filled with it,
+// made anew by start-up, gone with it. world() without one is a RunError. One a thread, so that a check
+// of a changed world can load it beside the game being played.
+extern thread_local std::unique_ptr<WorldState> theWorld;
 [[noreturn]] void throwNoWorld();
 inline WorldState& world() {
   if (!theWorld) throwNoWorld();

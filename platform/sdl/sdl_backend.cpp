@@ -373,9 +373,19 @@ void SdlBackend::releaseMouse() {
   pointerButtons(0);
 }
 
+void SdlBackend::showNotice(std::string line) {
+  const std::lock_guard lock(noticeLock_);
+  notice_ = std::move(line);
+  noticeChanged_ = true;
+}
+
 void SdlBackend::presentIfDue() {
   const std::int64_t retrace = retrace_.current();
   if (textShown_) blinkTextCursor(retrace);
+  {
+    const std::lock_guard lock(noticeLock_);
+    if (noticeChanged_) repaint_ = true;
+  }
   if (!renderer_ || !(repaint_ || displayDirty())) return;
   if (retrace == lastPresentRetrace_) return;
   present();
@@ -383,12 +393,15 @@ void SdlBackend::presentIfDue() {
 }
 
 void SdlBackend::present() {
-  if (displayDirty()) {
+  const std::lock_guard lock(noticeLock_);
+  if (displayDirty() || noticeChanged_) {
     if (textShown_) {
       composeTextScreen(*shown_);
     } else {
       composeDisplay(*shown_);
     }
+    if (!notice_.empty()) drawNoticeLine(*shown_, notice_);
+    noticeChanged_ = false;
     SDL_UpdateTexture(texture_, nullptr, shown_->data(), ScreenWidth * BytesPerPixel);
   }
   presentPicture({window_, renderer_, texture_});

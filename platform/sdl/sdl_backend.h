@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
 
 #include "kit/backend.h"
 #include "kit/kit_state.h"
@@ -69,6 +71,9 @@ public:
   void flushKeys() override;
   bool consoleInteractive() override;
 
+  // A line shown over the picture until it is replaced (empty: none); may be called from any thread.
+  void showNotice(std::string line);
+
 private:
   bool videoReady();
   bool createWindow();
@@ -93,6 +98,9 @@ private:
   void savePictureNow();
 
   Options options_;
+  std::mutex noticeLock_;
+  std::string notice_;
+  bool noticeChanged_ = false;
   bool videoTried_ = false;
   bool videoOk_ = false;
   SDL_Window* window_ = nullptr;

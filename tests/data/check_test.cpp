@@ -121,7 +121,7 @@ const std::vector<Fixture>& fixtures() {
        "stat2.pcx: missing: the stat screen shows the world view behind its texts  [warning]"},
       {"map wider than the world", nullptr,
        [](const fs::path& d) { editFile(d / "demo.map", [](std::string t) { return "100" + t.substr(2); }); },
-       StartUp, true, "demo.map:2: value 99 (cell 96, 0, layer 0): a 100 x 96 map does not fit the 96 x 96 cells"},
+       StartUp, true, "demo.map:2: value 99 (cell 96, 0, layer 0): index 96 outside MapGrid column (0..95)  [error]"},
   };
   return table;
 }
@@ -152,6 +152,50 @@ TEST(Check, FindsAnErrorExactlyWhenTheGameEndsWithOne) {
     const Played played = play(dir.path(), fixture.script);
     ASSERT_FALSE(played.scriptEnded);
     EXPECT_EQ(played.result.end == RunEnd::Error, fixture.error) << played.result.message;
+  }
+}
+
+// One world broken in four files at once, in the order the game loads them.
+const std::vector<std::function<void(const fs::path&)>> SeveralFaults{
+    [](const fs::path& d) { fs::remove(d / "char" / "wizard3.spr"); },
+    [](const fs::path& d) {
+      auto solids = values(d / SolidListFileName);
+      solids[45] = 40000;
+      writeText(d / SolidListFileName, formats::textValues(solids, 20));
+    },
+    [](const fs::path& d) {
+      auto list = values(d / TileListFileName);
+      list[10] = 400;
+      writeText(d / TileListFileName, formats::textValues(list, 10));
+      fs::copy_file(d / "tiles" / "0.spr", d / "tiles" / "400.spr");
+    },
+    [](const fs::path& d) {
+      auto cursor = values(d / "mouse4.mos");
+      cursor[20] = 300;
+      cursor[100] = -5;
+      writeText(d / "mouse4.mos", formats::textValues(cursor, 16));
+    },
+};
+
+// The check goes on past each error and names its line; the game ends at the first of them, with the
+// same words. Mended one fault at a time, the game always ends at the next error the check lists.
+TEST(Check, ListsEveryErrorOfAWorldAndTheGameEndsAtTheFirst) {
+  for (std::size_t first = 0; first < SeveralFaults.size(); ++first) {
+    SCOPED_TRACE("from fault " + std::to_string(first));
+    const TempDir dir(TestWorld().write());
+    for (std::size_t k = first; k < SeveralFaults.size(); ++k) SeveralFaults[k](dir.path());
+    const Report report = checkDataDir(dir.path());
+    if (first == 0) {
+      EXPECT_EQ(joined(problemLines(report)),
+                "char\\wizard3.spr: cannot be opened: missing  [error]\n"
+                "solids.txt:3: value 46 (file 45): 40000 is outside -32768..32767  [error]\n"
+                "demo.lis:2: value 11 (tile 10): file number 400 is outside 0..313  [error]\n"
+                "mouse4.mos:2: value 21 (pixel 2, 1): 300 is outside 0..255  [error]\n"
+                "mouse4.mos:7: value 101 (pixel 2, 6): -5 is outside 0..255  [error]\n");
+    }
+    ASSERT_FALSE(report.problems().empty());
+    const Played played = play(dir.path(), NorthCursor);
+    EXPECT_EQ(played.result.message, "quillmere: " + runErrorMessage(report.problems().front()));
   }
 }
 

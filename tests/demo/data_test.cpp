@@ -22,33 +22,31 @@ namespace {
 
 using namespace demo_test;
 
-constexpr int BlockBytes = 4 + 32 * 32;
-constexpr int SpriteFileBytes = 7 + BlockBytes;
+constexpr int SpriteFileBytes = RawHeaderBytes + BlockHeaderBytes + TileSide * TileSide;
 
 TEST(DemoFiles, EveryFileTheGameReadsHasItsSizeOrValueCount) {
-  EXPECT_EQ(std::filesystem::file_size(DataDir / "newpal2.pal"), std::uintmax_t(kit::PaletteBytes));
-  EXPECT_EQ(std::filesystem::file_size(DataDir / "highseas.fon"), std::uintmax_t(kit::FontBytes));
+  EXPECT_EQ(std::filesystem::file_size(DataDir / PaletteFileName), std::uintmax_t(kit::PaletteBytes));
+  EXPECT_EQ(std::filesystem::file_size(DataDir / FontFileName), std::uintmax_t(kit::FontBytes));
   for (int frame = 1; frame <= HeroFrameCount; ++frame) {
-    const auto file = DataDir / "char" / ("wizard" + std::to_string(frame) + ".spr");
+    const auto file = DataDir / kit::hostRelative(heroFrameFileName(frame));
     ASSERT_TRUE(std::filesystem::exists(file)) << file;
     EXPECT_EQ(std::filesystem::file_size(file), std::uintmax_t(SpriteFileBytes)) << file;
   }
-  for (const auto& entry : std::filesystem::directory_iterator(DataDir / "tiles")) {
+  for (const auto& entry : std::filesystem::directory_iterator(DataDir / TileFolder)) {
     EXPECT_EQ(entry.file_size(), std::uintmax_t(SpriteFileBytes)) << entry.path();
   }
   struct TextFile {
     std::string name;
     std::size_t values;
   };
-  std::vector<TextFile> textFiles{{"demo.lis", TileCount},
-                                  {"solids.txt", TileFileCount},
-                                  {"demo.map", 2 + MapLayers * MapSize * MapSize}};
-  for (int id = 1; id <= 24; ++id)
-    textFiles.push_back({"mouse" + std::to_string(id) + ".mos", kit::CursorBytes});
+  std::vector<TextFile> textFiles{{TileListFileName, TileCount},
+                                  {SolidListFileName, TileFileCount},
+                                  {MapFileName, 2 + MapLayers * MapSize * MapSize}};
+  for (int id = 1; id <= CursorCount; ++id) textFiles.push_back({cursorFileName(id), CursorBytes});
   for (const TextFile& text : textFiles) {
     EXPECT_EQ(valuesOf(DataDir / text.name).size(), text.values) << text.name;
   }
-  const auto lines = bytesOf(DataDir / "demo.map");
+  const auto lines = bytesOf(DataDir / MapFileName);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1 + MapLayers * MapSize) << "one map row a line";
 }
 
@@ -93,7 +91,7 @@ TEST_F(DemoWorld, PaletteAndFontLoadAndTheFontDrawsEveryPrintableCharacter) {
 TEST_F(DemoWorld, TheGameLoadsTheCatalogueAndTheMapHoldsOnlyTileNumbers) {
   ASSERT_NO_THROW(loadSpriteCatalogue());
   ASSERT_NO_THROW(loadMap(MapFileName));
-  const auto solids = valuesOf(DataDir / "solids.txt");
+  const auto solids = valuesOf(DataDir / SolidListFileName);
   ASSERT_EQ(solids.size(), std::size_t(TileFileCount));
   for (int number = 0; number < TileFileCount; ++number) {
     const int solid = solids[std::size_t(number)];
@@ -109,7 +107,7 @@ TEST_F(DemoWorld, TheGameLoadsTheCatalogueAndTheMapHoldsOnlyTileNumbers) {
     const auto slot = world().TileBank[tile];
     EXPECT_TRUE(slot[0] == 31 && slot[1] == 0 && slot[2] == 31 && slot[3] == 0) << "tile " << tile;
   }
-  const auto map = valuesOf(DataDir / "demo.map");
+  const auto map = valuesOf(DataDir / MapFileName);
   ASSERT_GE(map.size(), 2u);
   EXPECT_EQ(map[0], MapSize);
   EXPECT_EQ(map[1], MapSize);
@@ -201,7 +199,7 @@ TEST_F(DemoWorld, TheStatusPageDecodesInThePalettesColoursWithAFramedSlotUnderEv
   ASSERT_NO_THROW(loadPalette());
   ASSERT_NO_THROW(loadFont());
   fillPage(0, 255);
-  ASSERT_EQ(kit::drawPcxFile(kit::ModeReplace, 0, 0, "stat2.pcx"), 1);
+  ASSERT_EQ(kit::drawPcxFile(kit::ModeReplace, 0, 0, StatPictureFileName), 1);
   const auto& palette = world().PaletteString;
   std::set<int> undefined;
   for (int y = 0; y < kit::ScreenHeight; ++y) {

@@ -16,37 +16,37 @@ using namespace quillmere;
 namespace {
 
 using namespace demo_test;
-using Bytes = std::vector<std::uint8_t>;
+using formats::FileBytes;
 
 TEST(Formats, PixelBlockAndRawImageFileHoldTheirSizesLittleEndian) {
-  const Bytes pixels{1, 2, 3, 4, 5, 6};
-  const Bytes block = formats::pixelBlock(3, 2, pixels);
-  EXPECT_EQ(block, (Bytes{2, 0, 1, 0, 1, 2, 3, 4, 5, 6}));
-  EXPECT_EQ(formats::rawImageFile(block), (Bytes{0xFD, 0, 0, 0, 0, 10, 0, 2, 0, 1, 0, 1, 2, 3, 4, 5, 6}));
-  const Bytes wide(300, 9);
-  const Bytes big = formats::pixelBlock(300, 1, wide);
-  EXPECT_EQ(Bytes(big.begin(), big.begin() + 4), (Bytes{0x2B, 0x01, 0, 0}));
+  const FileBytes pixels{1, 2, 3, 4, 5, 6};
+  const FileBytes block = formats::pixelBlock(3, 2, pixels);
+  EXPECT_EQ(block, (FileBytes{2, 0, 1, 0, 1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(formats::rawImageFile(block), (FileBytes{0xFD, 0, 0, 0, 0, 10, 0, 2, 0, 1, 0, 1, 2, 3, 4, 5, 6}));
+  const FileBytes wide(300, 9);
+  const FileBytes big = formats::pixelBlock(300, 1, wide);
+  EXPECT_EQ(FileBytes(big.begin(), big.begin() + 4), (FileBytes{0x2B, 0x01, 0, 0}));
 }
 
 TEST(Formats, TextValuesEndEveryLineWithCrLfAndReadBackThroughTheGamesReader) {
   const std::vector<int> values{1, -2, 32767, -32768, 0};
   const std::string text = formats::textValues(values, 2);
   EXPECT_EQ(text, "1,-2\r\n32767,-32768\r\n0\r\n");
-  TextNumberReader reader("values", Bytes(text.begin(), text.end()));
+  TextNumberReader reader("values", FileBytes(text.begin(), text.end()));
   for (const int value : values) EXPECT_EQ(reader.next(), value);
   const std::vector<std::int16_t> words{5, 6, 7};
   EXPECT_EQ(formats::textValues(words, 3), "5,6,7\r\n");
 }
 
 TEST(Formats, WritersRefuseWhatTheGameCouldNotRead) {
-  const Bytes three(3, 1);
+  const FileBytes three(3, 1);
   std::array<std::uint8_t, 768> badPalette{};
   badPalette[100] = 64;
   const std::array<formats::GlyphRows, 256> glyphs{};
   const std::function<void()> refused[] = {
       [&] { formats::pixelBlock(0, 3, {}); },
       [&] { formats::pixelBlock(2, 2, three); },
-      [&] { formats::rawImageFile(Bytes(65536, 0)); },
+      [&] { formats::rawImageFile(FileBytes(65536, 0)); },
       [&] { formats::textValues(std::vector<int>{1}, 0); },
       [&] { formats::paletteFile(badPalette); },
       [&] { formats::fontFile(9, 16, glyphs); },
@@ -60,7 +60,7 @@ class PcxThroughTheKit : public kit_test::KitTest {};
 
 TEST_F(PcxThroughTheKit, AnOddWidthPictureWithLongRunsAndHighValuesDecodesExactly) {
   constexpr int width = 101, height = 4;
-  Bytes pixels;
+  FileBytes pixels;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       // A long run, lone bytes at and above the run marker, and changing values.
@@ -70,7 +70,7 @@ TEST_F(PcxThroughTheKit, AnOddWidthPictureWithLongRunsAndHighValuesDecodesExactl
   std::array<std::uint8_t, 768> palette{};
   palette[3] = 63;
   palette[4] = 21;
-  const Bytes file = formats::pcx(width, height, pixels, palette);
+  const FileBytes file = formats::pcx(width, height, pixels, palette);
   EXPECT_EQ(file[1], 5);
   EXPECT_EQ(file[66] | file[67] << 8, 102) << "bytes per line are even";
   ASSERT_EQ(file[file.size() - 769], formats::PcxPaletteMarker);

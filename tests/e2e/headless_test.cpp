@@ -212,7 +212,7 @@ TEST_F(Backend, KeysBecomeAvailableAtTheirTimesAndReadKeyWaitsForTheNext) {
 }
 
 TEST_F(Backend, TheRunEndsTwoSecondsAfterTheScriptOnAnyClockAdvance) {
-  static_assert(!std::is_base_of_v<RunError, kit::ScriptEnded>);
+  static_assert(!std::is_base_of_v<kit::RunError, kit::ScriptEnded>);
   static_assert(!std::is_base_of_v<std::exception, kit::ScriptEnded>);
   // The script ends at 40 ms (its last wait); the grace runs to 2040 ms = 122400 ticks.
   auto& b = start("key\nwait 30\ndown left\nwait 10");

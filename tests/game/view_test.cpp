@@ -157,7 +157,7 @@ TEST_F(ViewTest, ACellOutsideTheTileNumbersEndsTheMoveNamingTheCell) {
     try {
       moveView(0, 4, 4);
       FAIL() << "moved and drew with tile " << c.tile;
-    } catch (const RunError& error) {
+    } catch (const kit::RunError& error) {
       EXPECT_STREQ(error.what(), c.message);
     }
   }

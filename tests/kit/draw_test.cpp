@@ -207,9 +207,9 @@ TEST_F(KitTest, CopyBytesCopiesOrRefusesACountTooLarge) {
   kit::copyBytes(source, destination, 3);
   EXPECT_EQ(destination, (std::vector<std::uint8_t>{1, 2, 3, 0}));
   kit::copyBytes(source, destination, 0);
-  EXPECT_THROW(kit::copyBytes(source, destination, 5), RunError);  // more than the destination holds
-  EXPECT_THROW(kit::copyBytes(std::span(source).first(2), destination, 3), RunError);
-  EXPECT_THROW(kit::copyBytes(source, destination, -1), RunError);
+  EXPECT_THROW(kit::copyBytes(source, destination, 5), kit::RunError);  // more than the destination holds
+  EXPECT_THROW(kit::copyBytes(std::span(source).first(2), destination, 3), kit::RunError);
+  EXPECT_THROW(kit::copyBytes(source, destination, -1), kit::RunError);
   EXPECT_EQ(destination, (std::vector<std::uint8_t>{1, 2, 3, 0}));
 }
 

@@ -51,7 +51,7 @@ TEST(KitModes, DetectionAndAFailedModeSet) {
   EXPECT_EQ(kit::detectCard(), 1);
   EXPECT_EQ(kit::detectMouse(), 1);
   kit::detach();
-  EXPECT_THROW(kit::state(), RunError);
+  EXPECT_THROW(kit::state(), kit::RunError);
 }
 
 TEST_F(KitTest, AttachStartsFreshAndTheModeSetClearsEverything) {

@@ -14,12 +14,10 @@ namespace testworld {
 
 namespace {
 
-constexpr int Side = 32;
-
 std::vector<std::uint8_t> tilePixels(int tile) {
-  std::vector<std::uint8_t> pixels(Side * Side);
-  for (int y = 0; y < Side; ++y) {
-    for (int x = 0; x < Side; ++x) {
+  std::vector<std::uint8_t> pixels(TileSide * TileSide);
+  for (int y = 0; y < TileSide; ++y) {
+    for (int x = 0; x < TileSide; ++x) {
       int colour = GroundColour;
       switch (tile) {
         case Wall: colour = WallColour; break;
@@ -30,16 +28,16 @@ std::vector<std::uint8_t> tilePixels(int tile) {
         case Floor: colour = FloorColour; break;
         default: break;
       }
-      pixels[y * Side + x] = static_cast<std::uint8_t>(colour);
+      pixels[y * TileSide + x] = static_cast<std::uint8_t>(colour);
     }
   }
   return pixels;
 }
 
 std::vector<std::uint8_t> heroPixels(int slot) {
-  std::vector<std::uint8_t> pixels(Side * Side, 0);
-  for (int y = HeroMargin; y < Side - HeroMargin; ++y) {
-    for (int x = HeroMargin; x < Side - HeroMargin; ++x) pixels[y * Side + x] = HeroColourBase + slot;
+  std::vector<std::uint8_t> pixels(TileSide * TileSide, 0);
+  for (int y = HeroMargin; y < TileSide - HeroMargin; ++y) {
+    for (int x = HeroMargin; x < TileSide - HeroMargin; ++x) pixels[y * TileSide + x] = HeroColourBase + slot;
   }
   return pixels;
 }
@@ -93,37 +91,37 @@ TempDir writeWorld(const std::function<void(TestWorld&)>& build) {
 TempDir TestWorld::write() const {
   TempDir written;
   const std::filesystem::path& dir = written.path();
-  std::filesystem::create_directories(dir / "tiles");
-  std::filesystem::create_directories(dir / "char");
+  std::filesystem::create_directories(dir / TileFolder);
+  std::filesystem::create_directories(dir / HeroFolder);
 
   const auto colours = palette();
-  formats::writeFile(dir / "newpal2.pal", formats::paletteFile(colours));
-  formats::writeFile(dir / "highseas.fon", fontBytes());
+  formats::writeFile(dir / PaletteFileName, formats::paletteFile(colours));
+  formats::writeFile(dir / FontFileName, fontBytes());
 
   std::vector<int> tileList(TileCount, Ground);
   for (int tile = 0; tile < TileKinds; ++tile) tileList[tile] = tile;
-  formats::writeFile(dir / "demo.lis", formats::textValues(tileList, 10));
+  formats::writeFile(dir / TileListFileName, formats::textValues(tileList, 10));
   for (int tile = 0; tile < TileKinds; ++tile) {
-    formats::writeSpriteFile(dir / "tiles" / (std::to_string(tile) + ".spr"), Side, Side, tilePixels(tile));
+    formats::writeSpriteFile(dir / kit::hostRelative(tileFileName(tile)), TileSide, TileSide, tilePixels(tile));
   }
   for (int frame = 1; frame <= HeroFrameCount; ++frame) {
-    formats::writeSpriteFile(dir / "char" / ("wizard" + std::to_string(frame) + ".spr"), Side, Side,
+    formats::writeSpriteFile(dir / kit::hostRelative(heroFrameFileName(frame)), TileSide, TileSide,
                              heroPixels(frame - 1));
   }
   std::vector<int> solids(TileFileCount, 0);
   solids[Wall] = 1;
   solids[Rock] = 1;
-  formats::writeFile(dir / "solids.txt", formats::textValues(solids, 20));
+  formats::writeFile(dir / SolidListFileName, formats::textValues(solids, 20));
 
   std::vector<std::int16_t> mapValues{MapSize, MapSize};
   mapValues.insert(mapValues.end(), map.begin(), map.end());
-  formats::writeFile(dir / "demo.map", formats::textValues(mapValues, MapSize));
+  formats::writeFile(dir / MapFileName, formats::textValues(mapValues, MapSize));
 
-  for (int id = 1; id <= 24; ++id) {
-    formats::writeFile(dir / ("mouse" + std::to_string(id) + ".mos"), formats::textValues(cursorValues(id), 16));
+  for (int id = 1; id <= CursorCount; ++id) {
+    formats::writeFile(dir / cursorFileName(id), formats::textValues(cursorValues(id), 16));
   }
   const std::vector<std::uint8_t> picture(kit::PageBytes, PictureColour);
-  formats::writePcx(dir / "stat2.pcx", kit::ScreenWidth, kit::ScreenHeight, picture, colours);
+  formats::writePcx(dir / StatPictureFileName, kit::ScreenWidth, kit::ScreenHeight, picture, colours);
   return written;
 }
 

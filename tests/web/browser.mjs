@@ -58,7 +58,7 @@ export async function openPage({ page: folder, chromium }, contextOptions = {}, 
     const problems = [];
     page.on('pageerror', (error) => problems.push(error.message));
     return {
-      page, context, url, problems,
+      page, context, url, problems, browser,
       async close() {
         await browser.close();
         server.close();
@@ -96,10 +96,10 @@ export async function startGame(page, url) {
   });
 }
 
-// The canvas's top-left corner in page coordinates and its CSS scale.
+// The canvas's top-left corner in page coordinates, its size and its CSS scale (CSS pixels a picture pixel).
 export async function canvasBox(page) {
   const box = await page.locator('#screen').boundingBox();
-  return { x: box.x, y: box.y, scale: Math.round(box.width / Width) };
+  return { ...box, scale: box.width / Width };
 }
 
 // The page position of a picture pixel: its centre, so rounding cannot take it to a neighbour.

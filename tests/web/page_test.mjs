@@ -204,16 +204,29 @@ const cases = {
     expectSame('the saved session\'s last picture', canvas, replayed.pixels);
   },
 
-  // A finger held east of the hero walks him; lifting it stops him.
+  // A finger held east of the hero walks him; a second finger that comes, moves and lifts changes
+  // nothing; lifting the first stops him.
   async 'touch-walk'(args, { page, url, context }) {
     await startGame(page, url);
     const box = await canvasBox(page);
     const cdp = await context.newCDPSession(page);
     const start = await world(page);
-    const p = at(box, EastOfHero.x, EastOfHero.y);
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: p.x, y: p.y }] });
-    await page.waitForTimeout(500);
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    const first = { ...at(box, EastOfHero.x, EastOfHero.y), id: 1 };
+    const touch = (type, touchPoints) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints });
+    await touch('touchStart', [first]);
+    await page.waitForTimeout(250);
+    const second = { ...at(box, 100, 100), id: 2 };
+    await touch('touchStart', [first, second]);
+    const moved2 = { ...second, ...at(box, 120, 400) };
+    await touch('touchMove', [first, moved2]);
+    // The points of a touchEnd are the ones that lift.
+    await touch('touchEnd', [moved2]);
+    await page.waitForTimeout(250);
+    const walking = await world(page);
+    if (walking.mouseButtons !== 1 || walking.mouseX < 320) {
+      throw new Error(`the second finger took the pointer: ${JSON.stringify(walking)}`);
+    }
+    await touch('touchEnd', []);
     const walked = await until(page, 'the walk to end', async () => {
       const w = await world(page);
       return w.mouseButtons === 0 && w;
@@ -222,8 +235,8 @@ const cases = {
   },
 
   // While the tab is hidden the game stands still, and hiding lets go of the button as leaving the window
-  // does; when the tab comes back the game goes on from where it stood, at its own pace, without making
-  // up the hidden time.
+  // does; when the tab comes back the hero stands where he stood, the button still held counts only once
+  // pressed again, and the game goes on at its own pace without making up the hidden time.
   async 'hidden-tab'(args, { page, url }) {
     await startGame(page, url);
     const box = await canvasBox(page);
@@ -243,20 +256,23 @@ const cases = {
     await page.mouse.down();
     await walks();
     await setHidden(true);
-    const hiddenAt = JSON.stringify(await world(page));
+    // The reading that sees the button up makes its step as the tab hides.
+    const hiddenAt = JSON.stringify(await until(page, 'the release', async () => {
+      const w = await world(page);
+      return w.mouseButtons === 0 && w;
+    }));
     await page.waitForTimeout(1500);
     if (JSON.stringify(await world(page)) !== hiddenAt) {
       throw new Error('the game went on while the tab was hidden');
     }
     await setHidden(false);
-    const back = await until(page, 'the walk to end', async () => {
-      const w = await world(page);
-      return w.mouseButtons === 0 && w;
-    });
-    // The reading that sees the button up still makes its step: a pass or two of the fastest zone (three
-    // steps each), where making up the hidden time would be ninety passes.
-    const gone = Math.abs(place(back).x - place(JSON.parse(hiddenAt)).x);
-    if (gone > 2 * 3 * back.stepSize) throw new Error(`the hero jumped ${gone} pixels when the tab came back`);
+    // The button is still down: moving with it held walks nowhere.
+    await page.mouse.move(p.x + 10, p.y);
+    await page.waitForTimeout(300);
+    const back = await world(page);
+    if (moved(place(back), place(JSON.parse(hiddenAt))) || back.mouseButtons !== 0) {
+      throw new Error(`back on the tab the hero moved: ${JSON.stringify(back)} after ${hiddenAt}`);
+    }
     // And the game plays on: a new press walks again.
     await page.mouse.up();
     await page.mouse.down();
@@ -314,19 +330,6 @@ const cases = {
     }
     const shown = await page.locator('#notice-text').textContent();
     if (shown !== ended.message) throw new Error(`the page shows "${shown}", not the error line`);
-  },
-
-  // A data package that cannot be fetched ends the loading with a message.
-  async 'load-failure'(args, { page, url, problems }) {
-    await page.route('**/quillmere.data', (route) => route.abort());
-    await page.goto(url);
-    await until(page, 'the failure message', () => page.evaluate(() => {
-      const notice = document.getElementById('notice');
-      return !notice.hidden && notice.classList.contains('error') &&
-        notice.textContent.includes('could not start');
-    }));
-    // The loader's own throw is what the message reports.
-    problems.splice(0, problems.length, ...problems.filter((problem) => !/quillmere\.data/.test(problem)));
   },
 };
 

@@ -16,7 +16,7 @@ namespace {
 std::string failureOf(void (*use)()) {
   try {
     use();
-  } catch (const RunError& error) {
+  } catch (const kit::RunError& error) {
     return error.what();
   }
   return "";

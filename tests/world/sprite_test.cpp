@@ -151,7 +151,7 @@ TEST_F(Catalogue, FileNumberOutsideTheSolidListFailsAfterEverySpriteLoaded) {
     tileList[17] = bad;
     write(tileFileName(bad), spriteFile(tile(77)));
     writeLists();
-    EXPECT_EQ(failure(loadSpriteCatalogue),
+    EXPECT_EQ(failure([] { loadSpriteCatalogue(); }),
               "demo.lis: tile 17: file number " + std::to_string(bad) + " is outside 0..313");
     EXPECT_EQ(world().TileBank[17][4], 77);
     EXPECT_EQ(world().HeroFrames[15][4], 116);
@@ -163,17 +163,17 @@ TEST_F(Catalogue, FileNumberOutsideTheSolidListFailsAfterEverySpriteLoaded) {
 TEST_F(Catalogue, ShortListsAndMissingFilesAreErrors) {
   tileList.resize(249);
   writeLists();
-  EXPECT_EQ(failure(loadSpriteCatalogue), "demo.lis: value 250: the file ends before it");
+  EXPECT_EQ(failure([] { loadSpriteCatalogue(); }), "demo.lis: value 250: the file ends before it");
 
   tileList.push_back(9);
   solids.resize(313);
   writeLists();
-  EXPECT_EQ(failure(loadSpriteCatalogue), "tiles\\9.spr: cannot be opened: missing");
+  EXPECT_EQ(failure([] { loadSpriteCatalogue(); }), "tiles\\9.spr: cannot be opened: missing");
   EXPECT_EQ(world().TileBank[8][4], 4);  // tables filled before the failure stay filled
 
   tileList.back() = 4;
   writeLists();
-  EXPECT_EQ(failure(loadSpriteCatalogue), "solids.txt: value 314: the file ends before it");
+  EXPECT_EQ(failure([] { loadSpriteCatalogue(); }), "solids.txt: value 314: the file ends before it");
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ inline std::string joined(const std::vector<int>& values, std::string_view separ
 inline std::string failure(const std::function<void()>& f) {
   try {
     f();
-  } catch (const RunError& error) {
+  } catch (const kit::RunError& error) {
     return error.what();
   }
   return "";

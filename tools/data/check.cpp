@@ -3,6 +3,7 @@
 
 #include <ostream>
 
+#include "kit/kit.h"
 #include "tools/data/data_set.h"
 #include "tools/data/tool_error.h"
 
@@ -10,7 +11,10 @@ namespace quillmere {
 
 Report checkDataDir(const std::filesystem::path& dir) {
   std::error_code error;
-  if (!std::filesystem::is_directory(dir, error)) throw ToolError(dir.string() + ": not a directory");
+  std::string inMemory;
+  if (!kit::memoryFolderOf(dir, inMemory) && !std::filesystem::is_directory(dir, error)) {
+    throw ToolError(dir.string() + ": not a directory");
+  }
   Report report;
   const DataSession session(dir);
   loadDataSet(report);

@@ -6,12 +6,10 @@
 #include <cstdint>
 
 #include "kit/kit.h"
-#include "view/view.h"
+#include "world/data_files.h"
 
 namespace quillmere::exchange {
 
-inline constexpr int TileSide = CellSize;  // a tile or hero frame fills one map cell
-inline constexpr int BlockHeaderBytes = 4;  // a PixelBlock's width - 1 and height - 1 words
 inline constexpr int AtlasColumns = 10;  // tiles.png: 10 x 25 tile numbers
 inline constexpr int SwatchSide = 16;    // newpal2.png: 16 x 16 squares of 16 pixels
 inline constexpr int HeroSheetColumns = 4;

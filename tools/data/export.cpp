@@ -127,7 +127,7 @@ void exportTiles(Exporter& e) {
     const int fileNumber = w.TileFileNumbers[t];
     if (!written.insert(fileNumber).second) continue;
     if (const auto picture = blockImage(e, w.TileBank[t])) {
-      e.write(fs::path("tiles") / (std::to_string(fileNumber) + ".png"), *picture);
+      e.write(fs::path(TileFolder) / (std::to_string(fileNumber) + ".png"), *picture);
     } else {
       e.skip(tileFileName(fileNumber), "its block draws nothing");
     }
@@ -152,7 +152,7 @@ void exportHero(Exporter& e) {
       continue;
     }
     picture->alpha = {0};
-    e.write(fs::path("char") / ("wizard" + std::to_string(slot + 1) + ".png"), *picture);
+    e.write(fs::path(HeroFolder) / ("wizard" + std::to_string(slot + 1) + ".png"), *picture);
   }
   e.write("hero.png", sheet);
 }
@@ -186,9 +186,9 @@ void exportCursors(Exporter& e) {
 
 // The kit decodes the picture onto its 640 x 480 page; a larger one is drawn once for every screenful.
 void exportPicture(Exporter& e) {
-  if (!e.set.pictureDrawable) return e.skip("the status picture", std::string(PictureFileName) + " cannot be drawn");
-  const auto bytes = kit::tryReadDataFile(PictureFileName);
-  if (!bytes) return e.skip("the status picture", std::string(PictureFileName) + " cannot be read");
+  if (!e.set.pictureDrawable) return e.skip("the status picture", std::string(StatPictureFileName) + " cannot be drawn");
+  const auto bytes = kit::openDataFile(StatPictureFileName).bytes;
+  if (!bytes) return e.skip("the status picture", std::string(StatPictureFileName) + " cannot be read");
   const auto word = [&](int at) { return (*bytes)[at] | (*bytes)[at + 1] << 8; };
   const int width = word(8) - word(4) + 1, height = word(10) - word(6) + 1;
   if (width > PictureSideLimit || height > PictureSideLimit) {
@@ -198,7 +198,7 @@ void exportPicture(Exporter& e) {
   const auto& page = kit::state().pages[kit::state().drawPage];
   for (int top = 0; top < height; top += kit::ScreenHeight) {
     for (int left = 0; left < width; left += kit::ScreenWidth) {
-      kit::drawPcxFile(kit::ModeReplace, -left, -top, PictureFileName);
+      kit::drawPcxFile(kit::ModeReplace, -left, -top, StatPictureFileName);
       for (int y = top; y < std::min(height, top + kit::ScreenHeight); ++y) {
         for (int x = left; x < std::min(width, left + kit::ScreenWidth); ++x) {
           picture.at(x, y) = page[std::size_t(y - top) * kit::ScreenWidth + std::size_t(x - left)];
@@ -301,7 +301,7 @@ void exportMapPicture(Exporter& e) {
 int runExport(const fs::path& dir, const fs::path& out, std::ostream& messages) {
   std::error_code error;
   if (!fs::is_directory(dir, error)) throw ToolError(dir.string() + ": not a directory");
-  for (const char* sub : {"", "tiles", "char", CursorDir}) {
+  for (const char* sub : {"", TileFolder, HeroFolder, CursorDir}) {
     fs::create_directories(out / sub, error);
     if (error) throw ToolError((out / sub).string() + ": cannot be made: " + error.message());
   }

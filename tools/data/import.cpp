@@ -29,7 +29,7 @@ namespace {
 constexpr int Colours = 256;
 
 
-Bytes asBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+FileBytes asBytes(const std::string& text) { return FileBytes(text.begin(), text.end()); }
 
 std::optional<int> wholeNumber(std::string_view text, int low, int high) {
   int value = 0;
@@ -161,7 +161,7 @@ GamePalette readGamePalette(const fs::path& file) {
   return palette;
 }
 
-Bytes importSprite(const fs::path& png, const std::optional<GamePalette>& palette) {
+FileBytes importSprite(const fs::path& png, const std::optional<GamePalette>& palette) {
   const IndexedImage image = readPicture(png, palette);
   if (std::size_t(image.width) * std::size_t(image.height) + BlockHeaderBytes > std::size_t(SpriteCopyBytes)) {
     refuse(png, "a " + std::to_string(image.width) + " x " + std::to_string(image.height) + " picture does not fit the " +
@@ -170,7 +170,7 @@ Bytes importSprite(const fs::path& png, const std::optional<GamePalette>& palett
   return formats::rawImageFile(formats::pixelBlock(image.width, image.height, image.pixels));
 }
 
-Bytes importCursor(const fs::path& png, std::optional<HotSpot> hot, const std::optional<GamePalette>& palette) {
+FileBytes importCursor(const fs::path& png, std::optional<HotSpot> hot, const std::optional<GamePalette>& palette) {
   const IndexedImage image = readPicture(png, palette);
   if (image.width != kit::CursorWidth || image.height != kit::CursorHeight) {
     refuse(png, "a " + std::to_string(image.width) + " x " + std::to_string(image.height) +
@@ -191,7 +191,7 @@ Bytes importCursor(const fs::path& png, std::optional<HotSpot> hot, const std::o
   return asBytes(formats::textValues(hotSpot, 2) + formats::textValues(pixels, kit::CursorWidth));
 }
 
-Bytes importPicture(const fs::path& png, const std::optional<GamePalette>& palette) {
+FileBytes importPicture(const fs::path& png, const std::optional<GamePalette>& palette) {
   const IndexedImage image = readPicture(png, palette);
   GamePalette colours{};
   if (palette) {
@@ -204,7 +204,7 @@ Bytes importPicture(const fs::path& png, const std::optional<GamePalette>& palet
   return formats::pcx(image.width, image.height, image.pixels, colours);
 }
 
-Bytes importPalette(const fs::path& gpl) {
+FileBytes importPalette(const fs::path& gpl) {
   std::istringstream lines(readInputFile(gpl));
   std::string line;
   if (!std::getline(lines, line) || !line.starts_with("GIMP Palette")) refuse(gpl, "not a GIMP palette");
@@ -227,7 +227,7 @@ Bytes importPalette(const fs::path& gpl) {
   return formats::paletteFile(palette);
 }
 
-Bytes importFont(const fs::path& png, std::optional<GlyphSize> size) {
+FileBytes importFont(const fs::path& png, std::optional<GlyphSize> size) {
   const IndexedImage image = readIndexedPng(png);
   if (image.width != GlyphSheetWidth || image.height != GlyphSheetHeight) {
     refuse(png, "a " + std::to_string(image.width) + " x " + std::to_string(image.height) +
@@ -272,8 +272,10 @@ TileLists importTileset(const fs::path& file) {
     const auto tile = tileset.tileProperties.find(t);
     const std::string* number = tile == tileset.tileProperties.end() ? nullptr : property(tile->second, FileNumberProperty);
     // The game opens tiles\<fileNumber>.spr and looks the number up in the solid list: 0..313 only.
-    const auto fileNumber = number ? wholeNumber(*number, 0, TileFileCount - 1) : std::nullopt;
-    if (!fileNumber) refuse(file, "tile " + std::to_string(t) + " has no fileNumber property of 0..313");
+    const auto fileNumber = number ? wholeNumber(*number, 0, LastTileFileNumber) : std::nullopt;
+    if (!fileNumber) {
+      refuse(file, "tile " + std::to_string(t) + " has no fileNumber property of 0.." + std::to_string(LastTileFileNumber));
+    }
     fileNumbers[std::size_t(t)] = *fileNumber;
     const std::string* solid = property(tile->second, SolidProperty);
     if (solid == nullptr) continue;
@@ -291,7 +293,7 @@ TileLists importTileset(const fs::path& file) {
   return {asBytes(formats::textValues(fileNumbers, ListValuesPerLine)), asBytes(formats::textValues(solids, ListValuesPerLine))};
 }
 
-Bytes importMap(const fs::path& file) {
+FileBytes importMap(const fs::path& file) {
   const TiledMap map = readTiledMap(file);
   if (map.tilesets.size() != 1) {
     refuse(file, "uses " + std::to_string(map.tilesets.size()) + " tilesets; the world has one, " + TilesetFile);
@@ -317,37 +319,52 @@ Bytes importMap(const fs::path& file) {
   return asBytes(formats::textValues(size, 2) + formats::textValues(cells, map.width));
 }
 
-int importAll(const fs::path& exportDir, const fs::path& dataDir) {
-  std::error_code error;
-  if (!fs::is_directory(exportDir, error)) throw ToolError(exportDir.string() + ": not a directory");
-  std::vector<std::pair<fs::path, Bytes>> files;
+namespace {
+
+// The editor's form of a file: the JSON one Tiled writes by default, else its XML one.
+fs::path eitherForm(const fs::path& dir, const char* jsonName, const char* xmlExtension) {
+  const fs::path json = dir / jsonName;
+  if (inputExists(json)) return json;
+  return fs::path(json).replace_extension(xmlExtension);
+}
+
+}  // namespace
+
+std::vector<std::pair<fs::path, FileBytes>> importWorld(const fs::path& exportDir) {
+  std::vector<std::pair<fs::path, FileBytes>> files;
   std::optional<GamePalette> palette;
-  if (fs::exists(exportDir / PaletteGimpFile)) {
-    Bytes bytes = importPalette(exportDir / PaletteGimpFile);
+  if (inputExists(exportDir / PaletteGimpFile)) {
+    FileBytes bytes = importPalette(exportDir / PaletteGimpFile);
     palette.emplace();
     std::copy(bytes.begin(), bytes.end(), palette->begin());
     files.emplace_back(PaletteFileName, std::move(bytes));
   }
-  if (fs::exists(exportDir / FontSheetFile)) files.emplace_back(FontFileName, importFont(exportDir / FontSheetFile, {}));
-  for (const char* sub : {"tiles", "char"}) {
-    if (!fs::is_directory(exportDir / sub)) continue;
-    for (const auto& entry : fs::directory_iterator(exportDir / sub)) {
-      if (entry.path().extension() != ".png") continue;
-      files.emplace_back(fs::path(sub) / entry.path().stem().concat(".spr"), importSprite(entry.path(), palette));
+  if (inputExists(exportDir / FontSheetFile)) files.emplace_back(FontFileName, importFont(exportDir / FontSheetFile, {}));
+  for (const char* sub : {TileFolder, HeroFolder}) {
+    for (const fs::path& png : inputFilesIn(exportDir / sub)) {
+      if (png.extension() != ".png") continue;
+      files.emplace_back(fs::path(sub) / png.stem().concat(".spr"), importSprite(png, palette));
     }
   }
   for (int id = 1; id <= CursorCount; ++id) {
     const fs::path png = exportDir / CursorDir / ("mouse" + std::to_string(id) + ".png");
-    if (fs::exists(png)) files.emplace_back("mouse" + std::to_string(id) + ".mos", importCursor(png, {}, palette));
+    if (inputExists(png)) files.emplace_back(cursorFileName(id), importCursor(png, {}, palette));
   }
-  if (fs::exists(exportDir / PictureFile)) files.emplace_back(PictureFileName, importPicture(exportDir / PictureFile, palette));
-  if (fs::exists(exportDir / TilesetFile)) {
-    TileLists lists = importTileset(exportDir / TilesetFile);
+  if (inputExists(exportDir / PictureFile)) files.emplace_back(StatPictureFileName, importPicture(exportDir / PictureFile, palette));
+  if (const fs::path tileset = eitherForm(exportDir, TilesetFile, ".tsx"); inputExists(tileset)) {
+    TileLists lists = importTileset(tileset);
     files.emplace_back(TileListFileName, std::move(lists.tileList));
     files.emplace_back(SolidListFileName, std::move(lists.solidList));
   }
-  if (fs::exists(exportDir / MapFile)) files.emplace_back(MapFileName, importMap(exportDir / MapFile));
-  for (const char* sub : {"tiles", "char"}) {
+  if (const fs::path map = eitherForm(exportDir, MapFile, ".tmx"); inputExists(map)) files.emplace_back(MapFileName, importMap(map));
+  return files;
+}
+
+int importAll(const fs::path& exportDir, const fs::path& dataDir) {
+  std::error_code error;
+  if (!fs::is_directory(exportDir, error)) throw ToolError(exportDir.string() + ": not a directory");
+  const auto files = importWorld(exportDir);
+  for (const char* sub : {TileFolder, HeroFolder}) {
     fs::create_directories(dataDir / sub, error);
     if (error) throw ToolError((dataDir / sub).string() + ": cannot be made: " + error.message());
   }

@@ -7,13 +7,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "kit/kit.h"
+#include "tools/make-data/formats.h"
 
 namespace quillmere {
 
-using Bytes = std::vector<std::uint8_t>;
+using formats::FileBytes;
 using GamePalette = std::array<std::uint8_t, kit::PaletteBytes>;
 
 struct HotSpot {
@@ -27,25 +29,29 @@ struct GlyphSize {
 GamePalette readGamePalette(const std::filesystem::path& file);
 
 // An indexed PNG to a sprite file (.spr); with `palette`, its colours must be the game's.
-Bytes importSprite(const std::filesystem::path& png, const std::optional<GamePalette>& palette);
+FileBytes importSprite(const std::filesystem::path& png, const std::optional<GamePalette>& palette);
 // A 16 x 24 indexed PNG to a cursor file (.mos); the hot spot from `hot`, else from the PNG's note.
-Bytes importCursor(const std::filesystem::path& png, std::optional<HotSpot> hot,
+FileBytes importCursor(const std::filesystem::path& png, std::optional<HotSpot> hot,
                    const std::optional<GamePalette>& palette);
 // An indexed PNG to a PCX picture; the PCX palette is `palette`, else the PNG's own colours.
-Bytes importPicture(const std::filesystem::path& png, const std::optional<GamePalette>& palette);
+FileBytes importPicture(const std::filesystem::path& png, const std::optional<GamePalette>& palette);
 // A GIMP palette of 256 colours to a palette file (.pal).
-Bytes importPalette(const std::filesystem::path& gpl);
+FileBytes importPalette(const std::filesystem::path& gpl);
 // A font sheet (as export writes it) to a font file (.fon); the glyph size from `size`, else the note.
-Bytes importFont(const std::filesystem::path& png, std::optional<GlyphSize> size);
+FileBytes importFont(const std::filesystem::path& png, std::optional<GlyphSize> size);
 
 // A tileset export made (.tsj, or Tiled's .tsx) to the tile list and the solid list.
 struct TileLists {
-  Bytes tileList;   // demo.lis
-  Bytes solidList;  // solids.txt
+  FileBytes tileList;   // demo.lis
+  FileBytes solidList;  // solids.txt
 };
 TileLists importTileset(const std::filesystem::path& tileset);
 // A Tiled map (.tmj, or Tiled's .tmx) over that tileset to a map file (demo.map).
-Bytes importMap(const std::filesystem::path& map);
+FileBytes importMap(const std::filesystem::path& map);
+
+// A whole export directory (on disk or in a mounted memory folder) turned into the data directory's files,
+// by their names in it ("tiles/7.spr"); the map may be .tmj or .tmx, the tileset .tsj or .tsx.
+std::vector<std::pair<std::filesystem::path, FileBytes>> importWorld(const std::filesystem::path& exportDir);
 
 // A whole export directory back into a data directory: every file is checked and written aside before
 // any lands, so a failure leaves the data directory as it was. Returns how many files were written.

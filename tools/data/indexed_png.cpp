@@ -1,5 +1,5 @@
-// Reading and writing indexed PNG files with libpng. libpng reports failures by longjmp, so the parts
-// that call it keep to plain C objects and hand their results to buffers their caller owns.
+// Indexed PNG files: written with libpng (which reports failures by longjmp, so the writer keeps to plain
+// C objects), read with our own decoder, which the page shares.
 #include "tools/data/indexed_png.h"
 
 #include <png.h>
@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "tools/data/tool_error.h"
+#include "tools/unpack/png_decode.h"
 #include "tools/make-data/atomic_write.h"
 #include "tools/make-data/formats.h"
 
@@ -48,71 +49,6 @@ bool writeRows(std::FILE* file, const IndexedImage& image, png_bytep* rows, png_
   return true;
 }
 
-// What reading a PNG gives before it is checked; owned by the caller, filled by readRows.
-struct ReadBuffers {
-  png_uint_32 width = 0, height = 0;
-  int colourType = 0;
-  std::vector<std::uint8_t> pixels;
-  std::vector<png_bytep> rows;
-  std::vector<Rgb> palette;
-  std::vector<std::uint8_t> alpha;
-  std::map<std::string, std::string> notes;
-  std::string error;
-};
-
-void takeNotes(png_structp png, png_infop info, ReadBuffers& out) {
-  png_textp text = nullptr;
-  int count = 0;
-  png_get_text(png, info, &text, &count);
-  for (int i = 0; i < count; ++i) out.notes[text[i].key] = std::string(text[i].text, text[i].text_length);
-}
-
-// libpng's complaint is kept for the message instead of printed; warnings are not needed.
-void keepError(png_structp png, png_const_charp message) {
-  static_cast<ReadBuffers*>(png_get_error_ptr(png))->error = message;
-  png_longjmp(png, 1);
-}
-void ignoreWarning(png_structp, png_const_charp) {}
-
-bool readRows(std::FILE* file, ReadBuffers& out) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &out, keepError, ignoreWarning);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  png_infop endInfo = info ? png_create_info_struct(png) : nullptr;
-  if (endInfo == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, &endInfo);
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_user_limits(png, PngSideLimit, PngSideLimit);
-  png_read_info(png, info);
-  out.width = png_get_image_width(png, info);
-  out.height = png_get_image_height(png, info);
-  out.colourType = png_get_color_type(png, info);
-  if (out.colourType == PNG_COLOR_TYPE_PALETTE) {
-    png_set_packing(png);  // 1, 2 and 4-bit indices become one byte each
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    out.pixels.resize(std::size_t(out.width) * out.height);
-    out.rows.resize(out.height);
-    for (png_uint_32 y = 0; y < out.height; ++y) out.rows[y] = out.pixels.data() + std::size_t(y) * out.width;
-    png_read_image(png, out.rows.data());
-    png_read_end(png, endInfo);
-    png_colorp colours = nullptr;
-    int colourCount = 0;
-    if (png_get_PLTE(png, info, &colours, &colourCount)) {
-      for (int i = 0; i < colourCount; ++i) out.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
-    }
-    png_bytep alpha = nullptr;
-    int alphaCount = 0;
-    if (png_get_tRNS(png, info, &alpha, &alphaCount, nullptr)) out.alpha.assign(alpha, alpha + alphaCount);
-    takeNotes(png, info, out);
-    takeNotes(png, endInfo, out);
-  }
-  png_destroy_read_struct(&png, &info, &endInfo);
-  return true;
-}
-
 }  // namespace
 
 void writeIndexedPng(const std::filesystem::path& path, const IndexedImage& image) {
@@ -139,23 +75,21 @@ void writeIndexedPng(const std::filesystem::path& path, const IndexedImage& imag
 
 IndexedImage readIndexedPng(const std::filesystem::path& path) {
   const std::string bytes = readInputFile(path);
-  File file(fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb"));
-  if (!file) throw ToolError(path.string() + ": cannot be opened: " + std::strerror(errno));
-  ReadBuffers read;
-  if (!readRows(file.get(), read)) {
-    throw ToolError(path.string() + ": not a PNG file that can be read (" + read.error + "); pictures are read up to " +
-                    std::to_string(PngSideLimit) + " pixels a side");
-  }
-  if (read.colourType != PNG_COLOR_TYPE_PALETTE) {
+  PngDecoded read = decodeIndexedPng(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  if (read.notIndexed) {
     throw ToolError(path.string() + ": not an indexed-colour PNG; keep the picture indexed in the game's palette");
   }
+  if (!read.problem.empty()) {
+    throw ToolError(path.string() + ": not a PNG file that can be read (" + read.problem + "); pictures are read up to " +
+                    std::to_string(PngSideLimit) + " pixels a side");
+  }
   IndexedImage image;
-  image.width = int(read.width);
-  image.height = int(read.height);
-  image.pixels = std::move(read.pixels);
-  image.palette = std::move(read.palette);
-  image.alpha = std::move(read.alpha);
-  image.notes = std::move(read.notes);
+  image.width = read.picture.width;
+  image.height = read.picture.height;
+  image.pixels = std::move(read.picture.pixels);
+  image.palette = std::move(read.picture.palette);
+  image.alpha = std::move(read.picture.alpha);
+  image.notes = std::move(read.picture.notes);
   return image;
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/unpack/png_decode.h"
+
 namespace quillmere {
 
 using Rgb = std::array<std::uint8_t, 3>;
@@ -29,9 +31,6 @@ struct IndexedImage {
   std::uint8_t at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
 };
 
-// The largest picture read, per side: the whole map is 3072 pixels wide.
-inline constexpr int PngSideLimit = 8192;
-
 // Throws ToolError naming the file when it cannot be written.
 void writeIndexedPng(const std::filesystem::path& file, const IndexedImage& image);
 // Throws ToolError naming the file when it is no PNG, not indexed, or larger than PngSideLimit.
@@ -39,7 +38,6 @@ IndexedImage readIndexedPng(const std::filesystem::path& file);
 
 // The game's 6-bit palette as PNG colours, widened as the PCX writer widens them (63 becomes 255), and back.
 std::vector<Rgb> widenPalette(std::span<const std::uint8_t> palette6);
-std::uint8_t widen6(std::uint8_t value);
 std::uint8_t narrow8(std::uint8_t value);
 
 }  // namespace quillmere

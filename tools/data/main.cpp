@@ -7,6 +7,7 @@
 
 #include "kit/kit.h"
 #include "tools/data/check.h"
+#include "tools/data/world_source.h"
 #include "tools/data/export.h"
 #include "tools/data/import.h"
 #include "tools/data/tool_error.h"
@@ -21,7 +22,8 @@ namespace {
 
 constexpr const char* Description =
     "The Quillmere data tools.\n"
-    "  check DIR            lists every problem the game would meet in the data directory DIR, one a line:\n"
+    "  check DIR            lists every problem the game would meet in the data directory DIR (or an\n"
+    "                       export of one, or a .zip of either), one a line:\n"
     "                       errors (the game would end) and warnings (it would look wrong). Exit 1 on errors.\n"
     "  export DIR OUT       writes the data as PNG pictures in the game's palette, a GIMP palette, font\n"
     "                       sheets, a Tiled map (demo.tmj) with its tileset (demo.tsj), and map.png.\n"
@@ -38,7 +40,7 @@ constexpr const char* Description =
 
 constexpr int UsageStatus = 2;
 
-void write(const fs::path& file, const Bytes& bytes) { formats::writeFile(file, bytes); }
+void write(const fs::path& file, const FileBytes& bytes) { formats::writeFile(file, bytes); }
 
 struct ImportOptions {
   std::string in, out;
@@ -100,7 +102,10 @@ int runTool(int argc, char** argv) {
     return app.exit(error) == 0 ? 0 : UsageStatus;  // help asked for, or a usage error
   }
   try {
-    if (check->parsed()) return runCheck(dir, std::cout, std::cerr);
+    if (check->parsed()) {
+      mountGivenWorld(dir);  // an export or a zip is checked as the world it converts to
+      return runCheck(dir, std::cout, std::cerr);
+    }
     if (exportCommand->parsed()) return runExport(dir, out, std::cerr);
     if (sprite->parsed()) write(options.out, importSprite(options.in, options.gamePalette()));
     if (cursor->parsed()) {

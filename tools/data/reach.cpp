@@ -14,6 +14,7 @@
 
 #include "shell/shell.h"
 #include "view/view.h"
+#include "world/map_file.h"
 
 namespace quillmere {
 
@@ -116,8 +117,10 @@ void checkMapCells(const DataSet& set, Report& report) {
         const std::size_t index = mapValueIndex(set.mapWidth, set.mapHeight, column, row, layer);
         const std::string what = std::to_string(value) + " is not a tile number (0..249); " +
                                  (why.empty() ? "no view the hero can reach draws it" : why);
-        report.add({MapFileName, set.mapTexts->lineOf(index), mapValueWhere(set.mapWidth, set.mapHeight, index),
-                    what, why.empty() ? Severity::Warning : Severity::Error});
+        const std::string place = "value " + std::to_string(index + 1);
+        report.report({MapFileName, set.mapLines[index],
+                       place + " (" + mapValueDetail(set.mapWidth, set.mapHeight, index) + ")", what,
+                       why.empty() ? Severity::Warning : Severity::Error, place});
       }
     }
   }

@@ -20,6 +20,11 @@ struct Tail {
 
 }  // namespace
 
+void Report::report(DataProblem problem) {
+  if (!lines_.insert(formatProblem(problem)).second) return;
+  problems_.push_back(std::move(problem));
+}
+
 int Report::count(Severity severity) const {
   return int(std::count_if(problems_.begin(), problems_.end(),
                            [severity](const Problem& p) { return p.severity == severity; }));

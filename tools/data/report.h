@@ -3,26 +3,24 @@
 #pragma once
 
 #include <iosfwd>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "world/data_problem.h"
+
 namespace quillmere {
 
-enum class Severity { Warning, Error };
+using Problem = DataProblem;
 
-struct Problem {
-  std::string file;
-  int line = 0;       // 0: the problem has no line (a missing file, a binary file)
-  std::string where;  // "value 103 (cell 5, 0, layer 0)", or empty
-  std::string what;
-  Severity severity = Severity::Error;
-};
-
-class Report {
+// The check's sink: every problem the loaders report, in the order found, each once (the game reads a
+// sprite file again for every tile that names it; its problems are the same each time).
+class Report final : public ProblemSink {
 public:
-  void add(Problem problem) { problems_.push_back(std::move(problem)); }
-  void error(const std::string& file, const std::string& what) { add({file, 0, "", what, Severity::Error}); }
-  void warning(const std::string& file, const std::string& what) { add({file, 0, "", what, Severity::Warning}); }
+  void report(DataProblem problem) override;
+  bool collects() const override { return true; }
+
+  void warning(const std::string& file, const std::string& what) { report(fileProblem(file, what, Severity::Warning)); }
 
   const std::vector<Problem>& problems() const { return problems_; }
   int count(Severity severity) const;
@@ -35,6 +33,7 @@ public:
 
 private:
   std::vector<Problem> problems_;
+  std::set<std::string> lines_;  // formatProblem of each, to hold every problem once
 };
 
 std::string formatProblem(const Problem& problem);

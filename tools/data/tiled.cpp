@@ -1,4 +1,4 @@
-// Reading Tiled's maps and tilesets in JSON (nlohmann) and XML (expat), and writing the JSON forms.
+// Reading Tiled's maps and tilesets in JSON (nlohmann) and XML (our own reader), and writing the JSON forms.
 #include "tools/data/tiled.h"
 
 #include <nlohmann/json.hpp>
@@ -299,7 +299,7 @@ std::string tilesetJson(const TilesetDescription& tileset) {
   }
   const ordered_json document = {
       {"type", "tileset"},          {"version", FormatVersion},        {"tiledversion", TiledVersion},
-      {"name", tileset.name},       {"tilewidth", exchange::TileSide},      {"tileheight", exchange::TileSide},
+      {"name", tileset.name},       {"tilewidth", TileSide},      {"tileheight", TileSide},
       {"tilecount", tileset.tiles.size()}, {"columns", tileset.columns}, {"image", tileset.image},
       {"imagewidth", tileset.imageWidth},  {"imageheight", tileset.imageHeight}, {"margin", 0},
       {"spacing", 0},               {"properties", stringProperties(tileset.properties)}, {"tiles", tiles}};
@@ -321,7 +321,7 @@ std::string mapJson(int width, int height, const std::string& tilesetSource, con
   const ordered_json document = {
       {"type", "map"},           {"version", FormatVersion},  {"tiledversion", TiledVersion},
       {"orientation", "orthogonal"}, {"renderorder", "right-down"}, {"width", width},
-      {"height", height},        {"tilewidth", exchange::TileSide}, {"tileheight", exchange::TileSide},
+      {"height", height},        {"tilewidth", TileSide}, {"tileheight", TileSide},
       {"infinite", false},       {"nextlayerid", id + 1},     {"nextobjectid", 1},
       {"compressionlevel", -1},  {"properties", stringProperties(properties)},
       {"tilesets", ordered_json::array({{{"firstgid", 1}, {"source", tilesetSource}}})},

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillmere {
 
@@ -28,5 +29,9 @@ std::string excerpt(std::string_view text);
 
 // A whole input file: a regular file within the data file limit, else a ToolError with the cause.
 std::string readInputFile(const std::filesystem::path& file);
+// Whether `file` is there to be read, on disk or in a mounted memory folder.
+bool inputExists(const std::filesystem::path& file);
+// The files directly inside `folder` (on disk or in a mounted memory folder), in name order.
+std::vector<std::filesystem::path> inputFilesIn(const std::filesystem::path& folder);
 
 }  // namespace quillmere

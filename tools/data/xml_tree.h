@@ -1,4 +1,4 @@
-// A small tree of an XML document, read with expat: elements with their attributes, text and children.
+// A small tree of an XML document, read by our own small parser: elements with their attributes, text and children.
 // Enough for the map and tileset files Tiled writes.
 #pragma once
 

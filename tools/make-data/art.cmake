@@ -10,7 +10,7 @@ set(quillmere_art_sources
   ${CMAKE_CURRENT_LIST_DIR}/art_world.cpp
 )
 add_library(quillmere_art STATIC ${quillmere_art_sources})
-target_link_libraries(quillmere_art PUBLIC quillmere_formats)
+target_link_libraries(quillmere_art PUBLIC quillmere_formats quillmere_world)
 target_link_libraries(quillmere-make-data PRIVATE quillmere_art)
 
 if(NOT QUILLMERE_TESTS)

@@ -54,13 +54,13 @@ std::vector<DrawnSprite> readDrawnSprites(const std::filesystem::path& file, con
           sourceError(file, number, "expected: sprite NAME [solid]");
         sprite.solid = true;
       }
-      for (int y = 0; y < TileSize; ++y) {
+      for (int y = 0; y < TileSide; ++y) {
         if (!std::getline(in, line))
           sourceError(file, number, "sprite " + sprite.name + " has fewer than 32 rows");
         ++number;
         const std::string row = trimmed(line);
-        if (row.size() != TileSize) sourceError(file, number, "a sprite row must be 32 characters");
-        for (int x = 0; x < TileSize; ++x) {
+        if (row.size() != TileSide) sourceError(file, number, "a sprite row must be 32 characters");
+        for (int x = 0; x < TileSide; ++x) {
           const int colour = legend[std::uint8_t(row[std::size_t(x)])];
           if (colour < 0)
             sourceError(file, number,

@@ -21,15 +21,15 @@ struct CornerField {
 
 CornerField cornerField(unsigned corners, int x, int y) {
   const auto set = [&](unsigned corner) { return (corners & corner) ? 1.0f : 0.0f; };
-  const float u = (float(x) + 0.5f) / TileSize;
-  const float v = (float(y) + 0.5f) / TileSize;
+  const float u = (float(x) + 0.5f) / TileSide;
+  const float v = (float(y) + 0.5f) / TileSide;
   const float top = set(TopLeft) + (set(TopRight) - set(TopLeft)) * u;
   const float bottom = set(BottomLeft) + (set(BottomRight) - set(BottomLeft)) * u;
   const float du = (1 - v) * (set(TopRight) - set(TopLeft)) + v * (set(BottomRight) - set(BottomLeft));
   const float dv = bottom - top;
   const float wobble = 0.30f * (tiledNoise(float(x), float(y), 4, EdgeSeed) - 0.5f) +
                        0.12f * (tiledNoise(float(x), float(y), 8, EdgeSeed + 1) - 0.5f);
-  return {top + (bottom - top) * v + wobble, std::max(std::sqrt(du * du + dv * dv) / TileSize, 1e-4f)};
+  return {top + (bottom - top) * v + wobble, std::max(std::sqrt(du * du + dv * dv) / TileSide, 1e-4f)};
 }
 
 float edgeDistance(unsigned corners, int x, int y) {
@@ -45,8 +45,8 @@ SpriteImage Painter::water(unsigned waterCorners, int variant) const {
   const int seed = 800 + variant;
   SpriteImage image = texture("water", 3.0f, 1.6f, seed);
   for (int wave = 0; wave < 9; ++wave) {
-    const int x = int(hash(wave, 1, seed) % TileSize);
-    const int y = int(hash(wave, 2, seed) % TileSize);
+    const int x = int(hash(wave, 1, seed) % TileSide);
+    const int y = int(hash(wave, 2, seed) % TileSide);
     const int length = 3 + int(hash(wave, 3, seed) % 4);
     for (int i = 0; i < length; ++i) {
       const int lift = (i == 0 || i == length - 1) ? 1 : 0;
@@ -54,8 +54,8 @@ SpriteImage Painter::water(unsigned waterCorners, int variant) const {
       dab(image, x + i, y + 1 + lift, colour("water.2"));
     }
   }
-  for (int y = 0; y < TileSize; ++y) {
-    for (int x = 0; x < TileSize; ++x) {
+  for (int y = 0; y < TileSide; ++y) {
+    for (int x = 0; x < TileSide; ++x) {
       const float distance = edgeDistance(waterCorners, x, y);
       if (distance < 0) {
         at(image, x, y) = Palette::Transparent;
@@ -76,8 +76,8 @@ SpriteImage Painter::water(unsigned waterCorners, int variant) const {
 SpriteImage Painter::sandOnGrass(unsigned sandCorners) const {
   const SpriteImage lawn = grass(0);
   SpriteImage image = sand(0);
-  for (int y = 0; y < TileSize; ++y) {
-    for (int x = 0; x < TileSize; ++x) {
+  for (int y = 0; y < TileSide; ++y) {
+    for (int x = 0; x < TileSide; ++x) {
       const float distance = edgeDistance(sandCorners, x, y);
       if (distance < -1.0f) {
         at(image, x, y) = at(lawn, x, y);
@@ -98,8 +98,8 @@ SpriteImage Painter::sandOnGrass(unsigned sandCorners) const {
 SpriteImage Painter::stonesOnGrass(unsigned stoneCorners) const {
   const SpriteImage lawn = grass(0);
   SpriteImage image = flagstones(0);
-  for (int y = 0; y < TileSize; ++y) {
-    for (int x = 0; x < TileSize; ++x) {
+  for (int y = 0; y < TileSide; ++y) {
+    for (int x = 0; x < TileSide; ++x) {
       const float distance = edgeDistance(stoneCorners, x, y);
       if (distance < -1.0f) {
         at(image, x, y) = at(lawn, x, y);
@@ -119,8 +119,8 @@ SpriteImage Painter::forestFloor(int variant) const {
   const int seed = 950 + variant;
   SpriteImage image = grass(variant);
   for (int leaf = 0; leaf < 16; ++leaf) {
-    const int x = int(hash(leaf, 1, seed) % TileSize);
-    const int y = int(hash(leaf, 2, seed) % TileSize);
+    const int x = int(hash(leaf, 1, seed) % TileSide);
+    const int y = int(hash(leaf, 2, seed) % TileSide);
     static constexpr const char* Leaves[] = {"wood.4", "gold.3", "earth.3", "gold.2"};
     dab(image, x, y, colour(Leaves[leaf % 4]));
     dab(image, x + 1, y, colour(Leaves[(leaf + 1) % 4]));
@@ -189,8 +189,8 @@ bool onWobblyPath(Neighbours paths, int x, int y) {
 SpriteImage Painter::path(Neighbours paths) const {
   const SpriteImage lawn = grass(0);
   SpriteImage image = earth();
-  for (int y = 0; y < TileSize; ++y) {
-    for (int x = 0; x < TileSize; ++x) {
+  for (int y = 0; y < TileSide; ++y) {
+    for (int x = 0; x < TileSide; ++x) {
       const bool here = onWobblyPath(paths, x, y);
       bool edge = false;
       for (const auto& [ox, oy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {

@@ -18,10 +18,10 @@ std::array<SpriteImage, HeroFrameCount> makeHero(const Palette& palette,
     }
     if (slot < 0 || found[std::size_t(slot)])
       throw std::runtime_error(file.string() + ": unexpected or repeated frame " + sprite.name);
-    for (int y = 0; y < TileSize; ++y) {
-      for (int x = 0; x < TileSize; ++x) {
+    for (int y = 0; y < TileSide; ++y) {
+      for (int x = 0; x < TileSide; ++x) {
         const bool edge =
-            x < HeroMargin || y < HeroMargin || x >= TileSize - HeroMargin || y >= TileSize - HeroMargin;
+            x < HeroMargin || y < HeroMargin || x >= TileSide - HeroMargin || y >= TileSide - HeroMargin;
         if (edge && at(sprite.image, x, y) != Palette::Transparent) {
           throw std::runtime_error(file.string() + ": " + sprite.name +
                                    " has an opaque pixel within 3 of its edge");

@@ -63,12 +63,12 @@ void window(const Painter& painter, SpriteImage& image, int x0, int y0, int widt
 
 // The top of a side wall, a strip along the tile's left or right edge (none for a middle column).
 void sideWallTops(const Painter& painter, SpriteImage& image, Build build, Column column) {
-  for (int y = 0; y < TileSize; ++y) {
+  for (int y = 0; y < TileSide; ++y) {
     for (int across = 0; across < WallStrip; ++across) {
       if (column == Column::Left) at(image, across, y) = std::uint8_t(wallTop(painter, build, across, y, y, across));
       if (column == Column::Right)
-        at(image, TileSize - 1 - across, y) =
-            std::uint8_t(wallTop(painter, build, TileSize - 1 - across, y, y, WallStrip - 1 - across));
+        at(image, TileSide - 1 - across, y) =
+            std::uint8_t(wallTop(painter, build, TileSide - 1 - across, y, y, WallStrip - 1 - across));
     }
   }
 }
@@ -79,11 +79,11 @@ void sideWallTops(const Painter& painter, SpriteImage& image, Build build, Colum
 // down the outer edge of a corner cell.
 SpriteImage Painter::backWall(Build build, Column column, bool withWindow) const {
   SpriteImage image{};
-  for (int y = 0; y < TileSize; ++y) {
-    for (int x = 0; x < TileSize; ++x) {
+  for (int y = 0; y < TileSide; ++y) {
+    for (int x = 0; x < TileSide; ++x) {
       at(image, x, y) =
           std::uint8_t(y < BackWallTop ? wallTop(*this, build, x, y, x, y) : wallFace(*this, build, x, y));
-      if (y == TileSize - 1) at(image, x, y) = std::uint8_t(colour(std::string(wallRamp(build)) + ".0"));
+      if (y == TileSide - 1) at(image, x, y) = std::uint8_t(colour(std::string(wallRamp(build)) + ".0"));
     }
   }
   if (withWindow) window(*this, image, 10, 11, 12, 12, build == Build::Timber ? "wood.1" : "stone.1");
@@ -95,9 +95,9 @@ SpriteImage Painter::backWall(Build build, Column column, bool withWindow) const
 SpriteImage Painter::sideWall(Build build, Column column, bool frontRow) const {
   SpriteImage image{};
   if (frontRow) {
-    for (int y = TileSize - WallStrip; y < TileSize; ++y) {
-      for (int x = 0; x < TileSize; ++x)
-        at(image, x, y) = std::uint8_t(wallTop(*this, build, x, y, x, y - (TileSize - WallStrip)));
+    for (int y = TileSide - WallStrip; y < TileSide; ++y) {
+      for (int x = 0; x < TileSide; ++x)
+        at(image, x, y) = std::uint8_t(wallTop(*this, build, x, y, x, y - (TileSide - WallStrip)));
     }
   }
   sideWallTops(*this, image, build, column);
@@ -114,8 +114,8 @@ SpriteImage Painter::roof(Build build, Column column, Slope slope, bool chimney)
   const bool clay = build == Build::Timber;
   const char* ramp = clay ? "roof" : "stone";
   SpriteImage image{};
-  for (int y = 0; y < TileSize; ++y) {
-    for (int x = 0; x < TileSize; ++x) {
+  for (int y = 0; y < TileSide; ++y) {
+    for (int x = 0; x < TileSide; ++x) {
       float level = 0;
       if (slope == Slope::Ridge && y < RidgeTop) {
         const bool joint = y % 3 == 2 || (x + (y / 3) * 3) % 6 == 0;
@@ -142,14 +142,14 @@ SpriteImage Painter::roof(Build build, Column column, Slope slope, bool chimney)
       at(image, x, y) = std::uint8_t(shade(ramp, std::max(level, 0.0f), x, y));
     }
   }
-  for (int y = 0; y < TileSize; ++y) {
+  for (int y = 0; y < TileSide; ++y) {
     for (int across = 0; across < 3; ++across) {
       if (column == Column::Left)
         at(image, across, y) = std::uint8_t(colour(across == 2   ? "wood.1"
                                                    : across == 1 ? "wood.4"
                                                                  : "wood.6"));
       if (column == Column::Right)
-        at(image, TileSize - 1 - across, y) = std::uint8_t(colour(across == 2 ? "wood.3" : "wood.1"));
+        at(image, TileSide - 1 - across, y) = std::uint8_t(colour(across == 2 ? "wood.3" : "wood.1"));
     }
   }
   if (chimney && slope == Slope::Ridge) {
@@ -175,15 +175,15 @@ SpriteImage Painter::roof(Build build, Column column, Slope slope, bool chimney)
 SpriteImage Painter::facade(Build build, Column column, Front front) const {
   constexpr int Eaves = 4;
   SpriteImage image{};
-  for (int y = 0; y < TileSize; ++y) {
-    for (int x = 0; x < TileSize; ++x) {
+  for (int y = 0; y < TileSide; ++y) {
+    for (int x = 0; x < TileSide; ++x) {
       int c = 0;
       if (y < Eaves) {
         c = colour(y == 0 ? "wood.0" : "wood.1");
       } else if (build == Build::Timber) {
-        const bool beam = y < Eaves + 3 || y >= TileSize - 3 || x < 2 || x >= TileSize - 2;
+        const bool beam = y < Eaves + 3 || y >= TileSide - 3 || x < 2 || x >= TileSide - 2;
         const bool brace = column != Column::Middle && front == Front::Plain &&
-                           std::abs((column == Column::Left ? x : TileSize - 1 - x) - (y - Eaves)) <= 1;
+                           std::abs((column == Column::Left ? x : TileSide - 1 - x) - (y - Eaves)) <= 1;
         c = beam || brace
                 ? shade("wood", beam && (y == Eaves || x == 0) ? 4.0f : 2.2f, x, y)
                 : shade("parchment", 5.4f - 0.08f * float(y) + 0.7f * (unit(x, y, 2200) - 0.5f), x, y);
@@ -207,7 +207,7 @@ SpriteImage Painter::facade(Build build, Column column, Front front) const {
       at(image, x, 23) = std::uint8_t(colour(build == Build::Timber ? "wood.4" : "stone.6"));
   }
   if (front == Front::Door) {
-    for (int y = 9; y < TileSize; ++y) {
+    for (int y = 9; y < TileSide; ++y) {
       for (int x = 8; x <= 23; ++x) {
         const bool jamb = x == 8 || x == 23 || y == 9;
         const bool leaf = x >= 9 && x <= 12 && y >= 10;
@@ -221,11 +221,11 @@ SpriteImage Painter::facade(Build build, Column column, Front front) const {
   // The corners: a timber post, or quoins of pale stone, long and short in turn.
   if (column != Column::Middle) {
     const bool left = column == Column::Left;
-    for (int y = Eaves; y < TileSize; ++y) {
+    for (int y = Eaves; y < TileSide; ++y) {
       const int course = (y - Eaves) / 5;
       const int width = build == Build::Timber ? 3 : (course % 2 ? 4 : 7);
       for (int across = 0; across < width; ++across) {
-        const int x = left ? across : TileSize - 1 - across;
+        const int x = left ? across : TileSide - 1 - across;
         const char* name = build == Build::Timber                        ? (x == 0 ? "wood.4" : "wood.1")
                            : (y - Eaves) % 5 == 4 || across == width - 1 ? "stone.2"
                            : across == 0 && left                         ? "stone.7"

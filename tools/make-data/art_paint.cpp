@@ -21,7 +21,7 @@ float unit(int x, int y, int seed) { return float(hash(x, y, seed) & 0xffffffu) 
 int wrap(int value, int period) { return ((value % period) + period) % period; }
 
 float tiledNoise(float x, float y, int cells, int seed) {
-  const float step = float(TileSize) / float(cells);
+  const float step = float(TileSide) / float(cells);
   const float gx = x / step;
   const float gy = y / step;
   const int x0 = int(std::floor(gx));
@@ -53,8 +53,8 @@ int Painter::shade(const char* ramp, float level, int x, int y) const {
 
 SpriteImage Painter::texture(const char* ramp, float base, float depth, int seed) const {
   SpriteImage image{};
-  for (int y = 0; y < TileSize; ++y) {
-    for (int x = 0; x < TileSize; ++x) {
+  for (int y = 0; y < TileSide; ++y) {
+    for (int x = 0; x < TileSide; ++x) {
       at(image, x, y) =
           std::uint8_t(shade(ramp, base + depth * (layeredNoise(float(x), float(y), seed) - 0.5f), x, y));
     }
@@ -63,7 +63,7 @@ SpriteImage Painter::texture(const char* ramp, float base, float depth, int seed
 }
 
 void Painter::dab(SpriteImage& image, int x, int y, int colour) const {
-  at(image, wrap(x, TileSize), wrap(y, TileSize)) = std::uint8_t(colour);
+  at(image, wrap(x, TileSide), wrap(y, TileSide)) = std::uint8_t(colour);
 }
 
 // Meadow grass: a mottled ground with tufts of blades, each blade lit at its tip and shaded on its right.
@@ -71,8 +71,8 @@ SpriteImage Painter::grass(int variant) const {
   const int seed = 100 + variant;
   SpriteImage image = texture("grass", 3.3f, 2.0f, seed);
   for (int blade = 0; blade < 34; ++blade) {
-    const int x = int(hash(blade, 1, seed) % TileSize);
-    const int y = int(hash(blade, 2, seed) % TileSize);
+    const int x = int(hash(blade, 1, seed) % TileSide);
+    const int y = int(hash(blade, 2, seed) % TileSide);
     const bool tall = hash(blade, 3, seed) % 3 == 0;
     dab(image, x, y, colour("grass.5"));
     dab(image, x, y + 1, colour("grass.4"));
@@ -88,8 +88,8 @@ SpriteImage Painter::flowers(int variant) const {
   const int seed = 200 + variant;
   SpriteImage image = grass(variant);
   for (int cluster = 0; cluster < 3; ++cluster) {
-    const int cx = int(hash(cluster, 1, seed) % TileSize);
-    const int cy = int(hash(cluster, 2, seed) % TileSize);
+    const int cx = int(hash(cluster, 1, seed) % TileSide);
+    const int cy = int(hash(cluster, 2, seed) % TileSide);
     const int petal = colour(Petals[hash(cluster, 3, seed) % 5]);
     for (int flower = 0; flower < 3; ++flower) {
       const int x = cx + int(hash(cluster, 10 + flower, seed) % 7) - 3;
@@ -110,8 +110,8 @@ SpriteImage Painter::flowers(int variant) const {
 SpriteImage Painter::sand(int variant) const {
   const int seed = 300 + variant;
   SpriteImage image{};
-  for (int y = 0; y < TileSize; ++y) {
-    for (int x = 0; x < TileSize; ++x) {
+  for (int y = 0; y < TileSide; ++y) {
+    for (int x = 0; x < TileSide; ++x) {
       const float ripple =
           0.35f * std::sin(float(y) * 0.785f + 2.5f * tiledNoise(float(x), float(y), 4, seed));
       const float level = 2.7f + ripple + 1.2f * (layeredNoise(float(x), float(y), seed) - 0.5f);
@@ -119,8 +119,8 @@ SpriteImage Painter::sand(int variant) const {
     }
   }
   for (int grain = 0; grain < 14; ++grain) {
-    const int x = int(hash(grain, 1, seed) % TileSize);
-    const int y = int(hash(grain, 2, seed) % TileSize);
+    const int x = int(hash(grain, 1, seed) % TileSide);
+    const int y = int(hash(grain, 2, seed) % TileSide);
     dab(image, x, y, colour(grain % 3 == 0 ? "sand.5" : "sand.1"));
   }
   return image;
@@ -131,15 +131,15 @@ SpriteImage Painter::earth() const {
   constexpr int seed = 400;
   SpriteImage image = texture("earth", 3.4f, 1.6f, seed);
   for (int pebble = 0; pebble < 7; ++pebble) {
-    const int x = int(hash(pebble, 1, seed) % TileSize);
-    const int y = int(hash(pebble, 2, seed) % TileSize);
+    const int x = int(hash(pebble, 1, seed) % TileSide);
+    const int y = int(hash(pebble, 2, seed) % TileSide);
     dab(image, x, y, colour("stone.5"));
     dab(image, x + 1, y, colour("stone.4"));
     dab(image, x, y + 1, colour("earth.1"));
     dab(image, x + 1, y + 1, colour("earth.1"));
   }
   for (int speck = 0; speck < 10; ++speck) {
-    dab(image, int(hash(speck, 3, seed) % TileSize), int(hash(speck, 4, seed) % TileSize), colour("earth.2"));
+    dab(image, int(hash(speck, 3, seed) % TileSide), int(hash(speck, 4, seed) % TileSide), colour("earth.2"));
   }
   return image;
 }
@@ -151,8 +151,8 @@ SpriteImage Painter::flagstones(int variant) const {
   constexpr int Grid = 3;
   std::array<std::array<float, 2>, Grid * Grid> centres{};
   for (int i = 0; i < Grid * Grid; ++i) {
-    centres[std::size_t(i)] = {(float(i % Grid) + 0.25f + 0.5f * unit(i, 1, seed)) * TileSize / Grid,
-                               (float(i / Grid) + 0.25f + 0.5f * unit(i, 2, seed)) * TileSize / Grid};
+    centres[std::size_t(i)] = {(float(i % Grid) + 0.25f + 0.5f * unit(i, 1, seed)) * TileSide / Grid,
+                               (float(i / Grid) + 0.25f + 0.5f * unit(i, 2, seed)) * TileSide / Grid};
   }
   const auto slabAt = [&](int x, int y, float& gap) {
     float best = 1e9f, second = 1e9f;
@@ -160,8 +160,8 @@ SpriteImage Painter::flagstones(int variant) const {
     for (int i = 0; i < Grid * Grid; ++i) {
       for (int oy = -1; oy <= 1; ++oy) {
         for (int ox = -1; ox <= 1; ++ox) {
-          const float dx = float(x) - centres[std::size_t(i)][0] - float(ox * TileSize);
-          const float dy = float(y) - centres[std::size_t(i)][1] - float(oy * TileSize);
+          const float dx = float(x) - centres[std::size_t(i)][0] - float(ox * TileSide);
+          const float dy = float(y) - centres[std::size_t(i)][1] - float(oy * TileSide);
           const float d = std::sqrt(dx * dx + dy * dy);
           if (d < best) {
             second = best;
@@ -177,8 +177,8 @@ SpriteImage Painter::flagstones(int variant) const {
     return slab;
   };
   SpriteImage image{};
-  for (int y = 0; y < TileSize; ++y) {
-    for (int x = 0; x < TileSize; ++x) {
+  for (int y = 0; y < TileSide; ++y) {
+    for (int x = 0; x < TileSide; ++x) {
       float gap = 0;
       const int slab = slabAt(x, y, gap);
       float gapBefore = 0, gapAfter = 0;
@@ -199,17 +199,17 @@ SpriteImage Painter::flagstones(int variant) const {
 SpriteImage Painter::floorboards(int variant) const {
   const int seed = 600 + variant;
   SpriteImage image{};
-  for (int y = 0; y < TileSize; ++y) {
+  for (int y = 0; y < TileSide; ++y) {
     const int plank = y / 8;
-    const int joint = int(hash(plank, 1, seed) % TileSize);
+    const int joint = int(hash(plank, 1, seed) % TileSide);
     const float plankLevel = 3.6f + 0.9f * unit(plank, 2, seed);
-    for (int x = 0; x < TileSize; ++x) {
+    for (int x = 0; x < TileSide; ++x) {
       const int row = y % 8;
       const float grain = 1.1f * (tiledNoise(float(x) / 4.0f, float(y) * 2.0f, 16, seed + plank) - 0.5f);
       float level = plankLevel + grain;
       if (row == 0) level += 1.0f;
       if (x == joint) level = 1.0f;
-      if (wrap(x - joint, TileSize) == 1) level += 0.8f;
+      if (wrap(x - joint, TileSide) == 1) level += 0.8f;
       at(image, x, y) = std::uint8_t(row == 7 ? colour("wood.1") : shade("wood", level, x, y));
     }
   }
@@ -219,8 +219,8 @@ SpriteImage Painter::floorboards(int variant) const {
 // Tilled soil: furrows running east and west, the ridges lit on top.
 SpriteImage Painter::soil() const {
   SpriteImage image{};
-  for (int y = 0; y < TileSize; ++y) {
-    for (int x = 0; x < TileSize; ++x) {
+  for (int y = 0; y < TileSide; ++y) {
+    for (int x = 0; x < TileSide; ++x) {
       static constexpr float Profile[8] = {4.2f, 3.8f, 3.3f, 2.9f, 2.5f, 2.0f, 1.4f, 1.8f};
       const float level = Profile[y % 8] + 0.9f * (layeredNoise(float(x), float(y), 700) - 0.5f);
       at(image, x, y) = std::uint8_t(shade("earth", level, x, y));

@@ -123,12 +123,12 @@ TEST(DemoArt, HeroFramesKeepTheirMargins) {
   for (int slot = 0; slot < HeroFrameCount; ++slot) {
     const SpriteImage& frame = demoArt().hero[std::size_t(slot)];
     int opaque = 0;
-    for (int y = 0; y < art::TileSize; ++y) {
-      for (int x = 0; x < art::TileSize; ++x) {
+    for (int y = 0; y < TileSide; ++y) {
+      for (int x = 0; x < TileSide; ++x) {
         if (art::at(frame, x, y) == Palette::Transparent) continue;
         ++opaque;
-        EXPECT_TRUE(x >= art::HeroMargin && x < art::TileSize - art::HeroMargin && y >= art::HeroMargin &&
-                    y < art::TileSize - art::HeroMargin)
+        EXPECT_TRUE(x >= art::HeroMargin && x < TileSide - art::HeroMargin && y >= art::HeroMargin &&
+                    y < TileSide - art::HeroMargin)
             << "slot " << slot << " pixel " << x << ", " << y;
       }
     }
@@ -238,9 +238,9 @@ TEST_F(BadSources, MapLayoutsThatCannotBeBuilt) {
 }
 
 TEST_F(BadSources, DrawnSpritesThatCannotBeRead) {
-  const std::string row(art::TileSize, '.');
+  const std::string row(TileSide, '.');
   std::string rows;
-  for (int y = 0; y < art::TileSize - 1; ++y) rows += row + "\n";
+  for (int y = 0; y < TileSide - 1; ++y) rows += row + "\n";
   struct Case {
     std::string text;
     std::string message;
@@ -266,10 +266,10 @@ TEST_F(BadSources, DrawnSpritesThatCannotBeRead) {
 }
 
 TEST_F(BadSources, HeroFramesOutOfBoundsOrMissing) {
-  const std::string clear(art::TileSize, '.');
+  const std::string clear(TileSide, '.');
   const auto frame = [&](int number, int opaqueColumn) {
     std::string text = "sprite wizard" + std::to_string(number) + "\n";
-    for (int y = 0; y < art::TileSize; ++y) {
+    for (int y = 0; y < TileSide; ++y) {
       std::string row = clear;
       if (y == 16) row[std::size_t(opaqueColumn)] = 'x';
       text += row + "\n";
@@ -286,7 +286,7 @@ TEST_F(BadSources, HeroFramesOutOfBoundsOrMissing) {
   EXPECT_EQ(heroError(frames), "no error");
   EXPECT_NE(heroError(frames + frame(1, 16)).find("repeated frame wizard1"), std::string::npos);
   EXPECT_NE(heroError(frame(1, 16)).find("frame wizard2 is missing"), std::string::npos);
-  for (const int column : {2, art::TileSize - 3}) {
+  for (const int column : {2, TileSide - 3}) {
     EXPECT_NE(heroError(frame(1, column)).find("wizard1 has an opaque pixel within 3 of its edge"),
               std::string::npos)
         << column;

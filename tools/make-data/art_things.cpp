@@ -10,8 +10,8 @@ namespace quillmere::art {
 
 SpriteImage Picture::tile(int column, int row) const {
   SpriteImage image{};
-  for (int y = 0; y < TileSize; ++y) {
-    for (int x = 0; x < TileSize; ++x) art::at(image, x, y) = at(column * TileSize + x, row * TileSize + y);
+  for (int y = 0; y < TileSide; ++y) {
+    for (int x = 0; x < TileSide; ++x) art::at(image, x, y) = at(column * TileSide + x, row * TileSide + y);
   }
   return image;
 }
@@ -152,9 +152,9 @@ SpriteImage Painter::oakTrunk(int part) const { return oakBole(*this).tile(part 
 SpriteImage Painter::oakShadow(int variant, int part) const {
   SpriteImage image = grass(variant);
   const int darkest = colour("grass.0");
-  for (int y = 0; y < TileSize; ++y) {
-    for (int x = 0; x < TileSize; ++x) {
-      const float dx = (float(x + part * TileSize) - 36.0f) / 24.0f;
+  for (int y = 0; y < TileSide; ++y) {
+    for (int x = 0; x < TileSide; ++x) {
+      const float dx = (float(x + part * TileSide) - 36.0f) / 24.0f;
       const float dy = (float(y) - 23.0f) / 8.0f;
       if (dx * dx + dy * dy <= 1.0f) at(image, x, y) = std::uint8_t(std::max(darkest, at(image, x, y) - 2));
     }
@@ -174,7 +174,7 @@ Picture pineCrown(const Painter& painter) {
   for (const Tier& tier : Tiers) {
     for (int y = int(tier.top); y <= int(tier.bottom); ++y) {
       const float depth = (float(y) - tier.top) / (tier.bottom - tier.top);
-      for (int x = 0; x < TileSize; ++x) {
+      for (int x = 0; x < TileSide; ++x) {
         const float across = (float(x) + 0.5f - 16.0f) / (tier.halfWidth * (0.25f + 0.75f * depth));
         const float droop = 2.0f * std::abs(std::sin(float(x) * 0.9f));
         if (std::abs(across) > 1.0f || float(y) > tier.bottom - droop * (1 - depth * 0.3f)) continue;
@@ -302,8 +302,8 @@ SpriteImage Painter::wall(unsigned sides, bool ruined, int variant) const {
     return hash(block, 1, seed) % 3 == 0 && y < TopEnd - 2;
   };
   SpriteImage image{};
-  for (int y = 0; y < TileSize; ++y) {
-    for (int x = 0; x < TileSize; ++x) {
+  for (int y = 0; y < TileSide; ++y) {
+    for (int x = 0; x < TileSide; ++x) {
       if (onTop(x, y) && !broken(x, y)) {
         const bool joint = (y - Top) % 5 == 4 || (x + ((y - Top) / 5) * 3) % 7 == 0;
         float level = joint ? 2.2f : 4.2f + 0.9f * (unit((x + ((y - Top) / 5) * 3) / 7, y / 5, seed) - 0.5f);
@@ -321,7 +321,7 @@ SpriteImage Painter::wall(unsigned sides, bool ruined, int variant) const {
         }
       }
       const int foot = ruined ? FaceEnd - 4 : FaceEnd;
-      if (onTop(x, y) || topBottom < 0 || y > topBottom + (foot - TopEnd) || onTop(x, TileSize - 1)) continue;
+      if (onTop(x, y) || topBottom < 0 || y > topBottom + (foot - TopEnd) || onTop(x, TileSide - 1)) continue;
       const int course = (y - topBottom - 1) / 4;
       const bool joint = (y - topBottom - 1) % 4 == 3 || (x + course * 4) % 8 == 0;
       const float level =
@@ -346,10 +346,10 @@ SpriteImage Painter::wall(unsigned sides, bool ruined, int variant) const {
 // The deck of the bridge: planks across the way, in two halves that meet in the middle.
 SpriteImage Painter::bridgeDeck(bool rightHalf) const {
   SpriteImage image{};
-  for (int y = 0; y < TileSize; ++y) {
+  for (int y = 0; y < TileSide; ++y) {
     const int plank = y / 6;
-    for (int x = 0; x < TileSize; ++x) {
-      const int across = x + (rightHalf ? TileSize : 0);
+    for (int x = 0; x < TileSide; ++x) {
+      const int across = x + (rightHalf ? TileSide : 0);
       const float grain = 1.0f * (tiledNoise(float(across) / 3, float(y) * 3, 16, 1800 + plank) - 0.5f);
       float level = 3.8f + 0.7f * unit(plank, 1, 1800) + grain;
       if (y % 6 == 0) level += 1.0f;
@@ -364,9 +364,9 @@ SpriteImage Painter::bridgeDeck(bool rightHalf) const {
 SpriteImage Painter::bridgeRail(bool rightHalf, bool northEnd, bool southEnd) const {
   SpriteImage image{};
   const auto put = [&](int x, int y, const char* name) {
-    at(image, rightHalf ? TileSize - 1 - x : x, y) = std::uint8_t(colour(name));
+    at(image, rightHalf ? TileSide - 1 - x : x, y) = std::uint8_t(colour(name));
   };
-  for (int y = 0; y < TileSize; ++y) {
+  for (int y = 0; y < TileSide; ++y) {
     put(1, y, "wood.5");
     put(2, y, "wood.4");
     put(3, y, "wood.3");

@@ -7,10 +7,9 @@
 
 #include "kit/kit.h"
 #include "tools/make-data/palette.h"
+#include "world/data_files.h"
 
 namespace quillmere {
-
-inline constexpr int CursorCount = 24;
 
 struct Cursor {
   int hotX = 0;

@@ -13,7 +13,7 @@ constexpr int PcxLongestRun = 0x3F;
 constexpr std::uint8_t PcxRunMarker = 0xC0;
 constexpr int PcxLargestSide = 0x10000;
 
-void putWord(Bytes& out, unsigned value) {
+void putWord(FileBytes& out, unsigned value) {
   out.push_back(std::uint8_t(value & 0xFF));
   out.push_back(std::uint8_t(value >> 8 & 0xFF));
 }
@@ -29,9 +29,7 @@ void checkImage(int width, int height, std::size_t pixelCount, int largestSide) 
   }
 }
 
-// 6-bit DAC value to the 8-bit value a PCX palette holds, 63 becoming 255.
-
-void encodeLine(Bytes& out, Pixels line) {
+void encodeLine(FileBytes& out, Pixels line) {
   for (std::size_t at = 0; at < line.size();) {
     const std::uint8_t value = line[at];
     std::size_t run = 1;
@@ -57,9 +55,9 @@ std::string joinValues(std::span<const Number> values, int perLine) {
 
 }  // namespace
 
-Bytes pixelBlock(int width, int height, Pixels pixels) {
+FileBytes pixelBlock(int width, int height, Pixels pixels) {
   checkImage(width, height, pixels.size(), 0x8000);
-  Bytes block;
+  FileBytes block;
   block.reserve(4 + pixels.size());
   putWord(block, unsigned(width - 1));
   putWord(block, unsigned(height - 1));
@@ -67,9 +65,9 @@ Bytes pixelBlock(int width, int height, Pixels pixels) {
   return block;
 }
 
-Bytes rawImageFile(std::span<const std::uint8_t> payload) {
+FileBytes rawImageFile(std::span<const std::uint8_t> payload) {
   if (payload.size() > 0xFFFF) throw std::invalid_argument("raw image payload over 65535 bytes");
-  Bytes file{RawImageMarker};
+  FileBytes file{RawImageMarker};
   putWord(file, 0);
   putWord(file, 0);
   putWord(file, unsigned(payload.size()));
@@ -86,10 +84,10 @@ std::string textValues(std::span<const std::int16_t> values, int perLine) {
   return joinValues(values, perLine);
 }
 
-Bytes pcx(int width, int height, Pixels pixels, std::span<const std::uint8_t, PaletteBytes> palette) {
+FileBytes pcx(int width, int height, Pixels pixels, std::span<const std::uint8_t, PaletteBytes> palette) {
   checkImage(width, height, pixels.size(), PcxLargestSide);
   const int bytesPerLine = width + width % 2;
-  Bytes file;
+  FileBytes file;
   file.push_back(10);  // ZSoft
   file.push_back(5);   // version 5: 256-colour palette at the end
   file.push_back(1);   // run-length encoded
@@ -109,7 +107,7 @@ Bytes pcx(int width, int height, Pixels pixels, std::span<const std::uint8_t, Pa
   putWord(file, 0);
   file.resize(PcxHeaderBytes, 0);
 
-  Bytes line(std::size_t(bytesPerLine), 0);  // an odd width's pad byte stays 0
+  FileBytes line(std::size_t(bytesPerLine), 0);  // an odd width's pad byte stays 0
   for (int y = 0; y < height; ++y) {
     const auto row = pixels.subspan(std::size_t(y) * std::size_t(width), std::size_t(width));
     std::copy(row.begin(), row.end(), line.begin());
@@ -125,19 +123,19 @@ void writePcx(const std::filesystem::path& file, int width, int height, Pixels p
   writeFile(file, pcx(width, height, pixels, palette));
 }
 
-Bytes paletteFile(std::span<const std::uint8_t, PaletteBytes> palette) {
+FileBytes paletteFile(std::span<const std::uint8_t, PaletteBytes> palette) {
   for (const std::uint8_t value : palette) {
     if (value > 63) throw std::invalid_argument("palette value above 63: " + std::to_string(value));
   }
-  return Bytes(palette.begin(), palette.end());
+  return FileBytes(palette.begin(), palette.end());
 }
 
-Bytes fontFile(int glyphWidth, int glyphHeight, std::span<const GlyphRows, FontGlyphs> glyphs) {
+FileBytes fontFile(int glyphWidth, int glyphHeight, std::span<const GlyphRows, FontGlyphs> glyphs) {
   if (glyphWidth < 1 || glyphWidth > 8 || glyphHeight < 1 || glyphHeight > FontRowsPerGlyph) {
     throw std::invalid_argument("glyph size out of range: " + std::to_string(glyphWidth) + " x " +
                                 std::to_string(glyphHeight));
   }
-  Bytes file{std::uint8_t(glyphWidth), std::uint8_t(glyphHeight)};
+  FileBytes file{std::uint8_t(glyphWidth), std::uint8_t(glyphHeight)};
   for (const GlyphRows& glyph : glyphs) file.insert(file.end(), glyph.begin(), glyph.end());
   return file;
 }

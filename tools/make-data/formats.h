@@ -15,7 +15,8 @@
 
 namespace quillmere::formats {
 
-using Bytes = std::vector<std::uint8_t>;
+// A whole file's bytes, owned: what a writer makes (the kit's read-only view is kit::ByteView).
+using FileBytes = std::vector<std::uint8_t>;
 using Pixels = std::span<const std::uint8_t>;
 
 inline constexpr std::uint8_t RawImageMarker = 0xFD;
@@ -36,11 +37,11 @@ constexpr std::uint8_t widenSixBits(std::uint8_t value) { return static_cast<std
 
 // A PixelBlock: word width - 1, word height - 1 (signed 16-bit little-endian), then the pixels row by row.
 // `pixels` holds exactly width x height bytes.
-Bytes pixelBlock(int width, int height, Pixels pixels);
+FileBytes pixelBlock(int width, int height, Pixels pixels);
 
 // A RawImageFile: marker 0xFD, two zero words (the ignored load segment and offset), the payload length,
 // then the payload.
-Bytes rawImageFile(std::span<const std::uint8_t> payload);
+FileBytes rawImageFile(std::span<const std::uint8_t> payload);
 
 // A sprite file: a RawImageFile whose payload is the PixelBlock of the image.
 void writeSpriteFile(const std::filesystem::path& file, int width, int height, Pixels pixels);
@@ -52,15 +53,15 @@ std::string textValues(std::span<const std::int16_t> values, int perLine);
 
 // A ZSoft version 5 PCX picture: run-length encoded, 8 bits per pixel, one plane, an even number of bytes per
 // line, and the 256-colour palette (6-bit values, widened to 8 bits) after the 0x0C marker at the end.
-Bytes pcx(int width, int height, Pixels pixels, std::span<const std::uint8_t, PaletteBytes> palette);
+FileBytes pcx(int width, int height, Pixels pixels, std::span<const std::uint8_t, PaletteBytes> palette);
 void writePcx(const std::filesystem::path& file, int width, int height, Pixels pixels,
               std::span<const std::uint8_t, PaletteBytes> palette);
 
 // The palette file: 768 bytes of 6-bit red, green, blue, colour 0 first.
-Bytes paletteFile(std::span<const std::uint8_t, PaletteBytes> palette);
+FileBytes paletteFile(std::span<const std::uint8_t, PaletteBytes> palette);
 
 // The font image: glyph width, glyph height, then 256 glyphs of 16 row bytes, bit 7 the leftmost pixel.
 using GlyphRows = std::array<std::uint8_t, FontRowsPerGlyph>;
-Bytes fontFile(int glyphWidth, int glyphHeight, std::span<const GlyphRows, FontGlyphs> glyphs);
+FileBytes fontFile(int glyphWidth, int glyphHeight, std::span<const GlyphRows, FontGlyphs> glyphs);
 
 }  // namespace quillmere::formats

@@ -9,7 +9,7 @@ IndexedImage heroIcon(const SpriteImage& frame, const Palette& palette, int size
   IndexedImage icon(size, size, widenPalette(palette.dac()));
   icon.alpha.assign(Palette::Transparent + 1, 255);  // the sprites' clear colour alone is transparent
   icon.alpha[Palette::Transparent] = 0;
-  const int factor = size / art::TileSize;
+  const int factor = size / TileSide;
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) icon.at(x, y) = art::at(frame, x / factor, y / factor);
   }

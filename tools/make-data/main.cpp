@@ -26,7 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int TileSide = 32;
 constexpr const char* Usage =
     "usage: quillmere-make-data ASSETS_DIR OUT_DIR [ICONS_DIR]\n"
     "Makes the demo's data files in OUT_DIR from the sources under ASSETS_DIR. Every file is written aside\n"
@@ -34,14 +33,12 @@ constexpr const char* Usage =
     "makes the desktop icons from the hero's art there, as ICONS_DIR/NxN/apps/quillmere.png.\n"
     "Exit status: 0 made, 1 a source that cannot be read or a file that cannot be written, 2 usage.\n";
 
-static_assert(TileSide * TileSide == sizeof(SpriteImage::pixels));
-
 // The data set as it will be written: file names relative to OUT, with their bytes.
-using DataFiles = std::vector<std::pair<std::string, formats::Bytes>>;
+using DataFiles = std::vector<std::pair<std::string, formats::FileBytes>>;
 
-formats::Bytes asBytes(const std::string& text) { return formats::Bytes(text.begin(), text.end()); }
+formats::FileBytes asBytes(const std::string& text) { return formats::FileBytes(text.begin(), text.end()); }
 
-formats::Bytes spriteFile(const SpriteImage& image) {
+formats::FileBytes spriteFile(const SpriteImage& image) {
   return formats::rawImageFile(formats::pixelBlock(TileSide, TileSide, image.pixels));
 }
 
@@ -52,7 +49,7 @@ void checkWorldArt(const WorldArt& art) {
   for (const TileFile& tile : art.tileFiles) {
     if (tile.fileNumber < 0 || tile.fileNumber >= TileFileCount || made[std::size_t(tile.fileNumber)]) {
       throw std::runtime_error("tile file number " + std::to_string(tile.fileNumber) +
-                               " outside 0..313 or made twice");
+                               " outside 0.." + std::to_string(LastTileFileNumber) + " or made twice");
     }
     made[std::size_t(tile.fileNumber)] = true;
   }
@@ -81,19 +78,19 @@ void checkWorldArt(const WorldArt& art) {
 
 void addWorld(const WorldArt& art, DataFiles& files) {
   for (const TileFile& tile : art.tileFiles) {
-    files.emplace_back("tiles/" + std::to_string(tile.fileNumber) + ".spr", spriteFile(tile.image));
+    files.emplace_back(kit::hostRelative(tileFileName(tile.fileNumber)), spriteFile(tile.image));
   }
   for (int frame = 0; frame < HeroFrameCount; ++frame) {
-    files.emplace_back("char/wizard" + std::to_string(frame + 1) + ".spr", spriteFile(art.hero[std::size_t(frame)]));
+    files.emplace_back(kit::hostRelative(heroFrameFileName(frame + 1)), spriteFile(art.hero[std::size_t(frame)]));
   }
-  files.emplace_back("demo.lis", asBytes(formats::textValues(art.tileFileNumbers, 10)));
+  files.emplace_back(TileListFileName, asBytes(formats::textValues(art.tileFileNumbers, 10)));
 
   std::vector<int> solids(TileFileCount, 0);
   for (const TileFile& tile : art.tileFiles) solids[std::size_t(tile.fileNumber)] = tile.solid ? 1 : 0;
-  files.emplace_back("solids.txt", asBytes(formats::textValues(solids, 10)));
+  files.emplace_back(SolidListFileName, asBytes(formats::textValues(solids, 10)));
 
   const std::vector<int> size{MapSize, MapSize};
-  files.emplace_back("demo.map", asBytes(formats::textValues(size, 2) + formats::textValues(art.map, MapSize)));
+  files.emplace_back(MapFileName, asBytes(formats::textValues(size, 2) + formats::textValues(art.map, MapSize)));
 }
 
 void addCursors(const Palette& palette, DataFiles& files) {
@@ -101,7 +98,7 @@ void addCursors(const Palette& palette, DataFiles& files) {
     const Cursor cursor = makeCursor(id, palette);
     const std::vector<int> hotSpot{cursor.hotX, cursor.hotY};
     const std::vector<int> pixels(cursor.pixels.begin(), cursor.pixels.end());
-    files.emplace_back("mouse" + std::to_string(id) + ".mos",
+    files.emplace_back(cursorFileName(id),
                        asBytes(formats::textValues(hotSpot, 2) + formats::textValues(pixels, kit::CursorWidth)));
   }
 }
@@ -115,7 +112,7 @@ std::set<std::string> earlierFiles(const fs::path& out) {
   for (std::string name; std::getline(in, name);) {
     const fs::path path(name);
     const bool inFolder = std::distance(path.begin(), path.end()) == 2 &&
-                          (*path.begin() == "tiles" || *path.begin() == "char");
+                          (*path.begin() == TileFolder || *path.begin() == HeroFolder);
     const bool plain = std::distance(path.begin(), path.end()) == 1;
     if ((plain || inFolder) && name.find("..") == std::string::npos && !path.filename().string().starts_with('.')) {
       names.insert(name);
@@ -127,7 +124,7 @@ std::set<std::string> earlierFiles(const fs::path& out) {
 // Every file is written aside before any lands, so a failure leaves the earlier set whole; then the files
 // an earlier run made and this one did not are removed. Files the maker never made are left alone.
 void writeDataSet(const fs::path& out, const DataFiles& files) {
-  for (const char* folder : {"tiles", "char"}) fs::create_directories(out / folder);
+  for (const char* folder : {TileFolder, HeroFolder}) fs::create_directories(out / folder);
   const std::set<std::string> earlier = earlierFiles(out);
   std::string listing;
   formats::FileBatch batch;
@@ -166,11 +163,11 @@ int runTool(int argc, char** argv) {
     const auto statusPage = drawStatusPage(assets / "status" / "page.txt", palette, font);
 
     DataFiles files;
-    files.emplace_back("newpal2.pal", formats::paletteFile(palette.dac()));
-    files.emplace_back("highseas.fon", formats::fontFile(font.glyphWidth, font.glyphHeight, font.glyphs));
+    files.emplace_back(PaletteFileName, formats::paletteFile(palette.dac()));
+    files.emplace_back(FontFileName, formats::fontFile(font.glyphWidth, font.glyphHeight, font.glyphs));
     addWorld(art, files);
     addCursors(palette, files);
-    files.emplace_back("stat2.pcx", formats::pcx(kit::ScreenWidth, kit::ScreenHeight, statusPage, palette.dac()));
+    files.emplace_back(StatPictureFileName, formats::pcx(kit::ScreenWidth, kit::ScreenHeight, statusPage, palette.dac()));
     writeDataSet(out, files);
     if (argc == 4) writeIcons(argv[3], art.hero[0], palette);
   } catch (const std::exception& error) {

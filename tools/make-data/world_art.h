@@ -14,7 +14,7 @@
 
 namespace quillmere {
 
-struct SpriteImage { std::array<std::uint8_t, 1024> pixels; };  // 32 x 32, row by row, 0 = clear
+struct SpriteImage { std::array<std::uint8_t, TileSide * TileSide> pixels; };  // row by row, 0 = clear
 struct TileFile { int fileNumber; SpriteImage image; bool solid; };
 struct WorldArt {
   std::vector<TileFile> tileFiles;                       // file numbers within 0..313, each once
@@ -27,20 +27,17 @@ WorldArt makeWorldArt(const Palette& palette, const std::filesystem::path& asset
 // ---- Inside the world art: what the art_*.cpp files share ----
 namespace art {
 
-inline constexpr int TileSize = 32;
-static_assert(TileSize * TileSize == sizeof(SpriteImage::pixels));
-
 inline std::uint8_t& at(SpriteImage& image, int x, int y) {
-  return image.pixels[std::size_t(y * TileSize + x)];
+  return image.pixels[std::size_t(y * TileSide + x)];
 }
 inline std::uint8_t at(const SpriteImage& image, int x, int y) {
-  return image.pixels[std::size_t(y * TileSize + x)];
+  return image.pixels[std::size_t(y * TileSide + x)];
 }
 
 // A picture of several cells, cut into tiles for the map.
 struct Picture {
   Picture(int columns, int rows)
-      : width(columns * TileSize), height(rows * TileSize), pixels(std::size_t(width * height)) {}
+      : width(columns * TileSide), height(rows * TileSide), pixels(std::size_t(width * height)) {}
   std::uint8_t& at(int x, int y) { return pixels[std::size_t(y * width + x)]; }
   std::uint8_t at(int x, int y) const { return pixels[std::size_t(y * width + x)]; }
   bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }

@@ -19,6 +19,8 @@
 #include "kit/recorder.h"
 #include "report/run_report.h"
 #include "shell/shell.h"
+#include "tools/data/tool_error.h"
+#include "tools/data/world_source.h"
 #include "tools/make-data/formats.h"
 #include "tools/replay/png_file.h"
 #include "tools/replay/report.h"
@@ -143,6 +145,11 @@ private:
 };
 
 int replay(const Arguments& args) {
+  try {
+    mountGivenWorld(args.data);
+  } catch (const ToolError& error) {
+    throw UsageError(error.what());
+  }
   const auto script = loadScript(args.script, args.data);
   std::error_code error;
   fs::create_directories(args.out, error);
@@ -204,9 +211,9 @@ int runTool(int argc, char** argv) {
       "written.",
       "quillmere-replay"};
   Arguments args;
-  app.add_option("--data", args.data, "directory holding the game's data files")
+  app.add_option("--data", args.data, "the world: a data folder, an export of one, or a .zip of either")
       ->required()
-      ->check(CLI::ExistingDirectory);
+      ->check(CLI::ExistingPath);
   app.add_option("--script", args.script, "replay script to play")->required()->check(CLI::ExistingFile);
   app.add_option("--out", args.out, "directory to write into (created if missing)")->required();
   app.add_flag("--frames", args.frames, "also write the film: frames/RRRRRR.png for every retrace at which the display changed");

@@ -1,37 +1,21 @@
 // result.json: the outcome first, then the kit's counts, then the world fields in a fixed order.
 #include "tools/replay/report.h"
 
-#include <algorithm>
-#include <charconv>
-#include <string_view>
-#include <utility>
-#include <vector>
-
 #include "kit/kit_state.h"
 #include "report/run_report.h"
+#include "world/data_files.h"
 
 namespace quillmere {
 
 namespace {
 
-// Cursor file reads by cursor id, from the file names "mouse<id>.mos", in the order of the ids.
+// Cursor file reads by cursor id, in the order of the ids; a cursor never read is left out.
 nlohmann::ordered_json cursorFileReads(const kit::KitStats& stats) {
-  constexpr std::string_view prefix = "mouse";
-  constexpr std::string_view suffix = ".mos";
-  std::vector<std::pair<int, int>> reads;
-  for (const auto& [name, count] : stats.fileReads) {
-    const std::string_view file = name;
-    if (file.size() <= prefix.size() + suffix.size() || !file.starts_with(prefix) || !file.ends_with(suffix)) {
-      continue;
-    }
-    const std::string_view digits = file.substr(prefix.size(), file.size() - prefix.size() - suffix.size());
-    int id = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
-    if (error == std::errc() && end == digits.data() + digits.size()) reads.emplace_back(id, count);
-  }
-  std::sort(reads.begin(), reads.end());
   auto json = nlohmann::ordered_json::object();
-  for (const auto& [id, count] : reads) json[std::to_string(id)] = count;
+  for (int id = 1; id <= CursorCount; ++id) {
+    const auto read = stats.fileReads.find(cursorFileName(id));
+    if (read != stats.fileReads.end()) json[std::to_string(id)] = read->second;
+  }
   return json;
 }
 

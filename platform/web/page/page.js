@@ -1,6 +1,7 @@
 // The page's side of the browser backend: it records input for the game's next poll, keeps the clock
 // (standing still while the tab is hidden), resumes the game's waits from timers, draws the frames the
-// game presents at the browser's next frame, and shows loading, errors and the end of a run.
+// game presents at the browser's next frame, and shows loading, errors and the end of a run. The picture's
+// fit is fit.js's, the pointer's pointer.js's, and the loading of the game's files load.js's.
 (() => {
 'use strict';
 
@@ -16,7 +17,8 @@ const bar = document.getElementById('bar');
 const notice = document.getElementById('notice');
 const noticeText = document.getElementById('notice-text');
 const playAgain = document.getElementById('play-again');
-const lockPointer = document.getElementById('lock-pointer');
+const fullScreen = document.getElementById('full-screen');
+const help = document.getElementById('help');
 const context = canvas.getContext('2d', { alpha: false });
 
 let started = false;  // the game has presented its first frame
@@ -29,12 +31,15 @@ function showNotice(text, isError) {
   notice.hidden = false;
 }
 
-function loadFailed(why) {
+// The loading ends in one sentence, the page's own words (index.html shows it).
+function loadFailed(sentence) {
   if (failed) return;
   failed = true;
   playAgain.hidden = true;
-  showNotice('Quillmere could not start: ' + why + '.', true);
+  window.pageLoad.stopLoading(sentence);
 }
+const StartupStopped = 'Quillmere stopped while starting; reload the page, and if it happens again, build the ' +
+                       'page again with make web.';
 
 // The clock: performance.now() with the hidden time taken out.
 const clock = {
@@ -73,13 +78,37 @@ const waiting = {
   },
 };
 
-document.addEventListener('visibilitychange', () => {
-  if (document.hidden) {
+// Hiding lets go of the buttons, and the clock stops once the game has read that, so that its last step
+// is taken as the tab hides and not when it comes back (or after a moment, when the game reads nothing).
+const hiding = {
+  pending: false,
+  timer: 0,
+  begin() {
+    this.pending = true;
+    pagePointer.release();
+    this.timer = setTimeout(() => this.stopClock(), 100);
+    if (!inputQueue.length) this.stopClock();
+  },
+  inputTaken() {
+    if (this.pending && !inputQueue.length) this.stopClock();
+  },
+  stopClock() {
+    this.cancel();
     if (clock.hiddenAt === null) clock.hiddenAt = performance.now();
     clearTimeout(waiting.timer);
-    record(Input.Buttons, 0);
+  },
+  cancel() {
+    this.pending = false;
+    clearTimeout(this.timer);
+  },
+};
+
+document.addEventListener('visibilitychange', () => {
+  if (document.hidden) {
+    hiding.begin();
     return;
   }
+  hiding.cancel();
   if (clock.hiddenAt !== null) clock.hiddenTotal += performance.now() - clock.hiddenAt;
   clock.hiddenAt = null;
   waiting.arm();
@@ -99,53 +128,20 @@ function record(kind, a = 0, b = 0, c = 0) {
   waiting.inputArrived();
 }
 
-function scale() { return Math.max(1, Math.round(canvas.getBoundingClientRect().width / Width)); }
-
-// The pointer's place in the picture's own pixels; the kit clamps it into its range.
-function recordPosition(event) {
-  if (document.pointerLockElement === canvas) {
-    record(Input.MoveBy, event.movementX, event.movementY, scale());
-    return;
-  }
-  const r = canvas.getBoundingClientRect();
-  const x = Math.floor((event.clientX - r.left) * Width / r.width);
-  const y = Math.floor((event.clientY - r.top) * Height / r.height);
-  record(Input.MoveTo, x, y);
-}
-
-// A finger is the left button held where it touches; a mouse reports its own buttons.
-function buttonsOf(event, ending) {
-  if (event.pointerType === 'touch') return ending ? 0 : 1;
-  return event.buttons & 7;
-}
-
-canvas.addEventListener('pointerdown', (event) => {
-  event.preventDefault();
-  canvas.focus();
-  try {
-    canvas.setPointerCapture(event.pointerId);
-  } catch {
-    // A pointer that is already up cannot be captured; its release is heard on the window anyway.
-  }
-  recordPosition(event);
-  record(Input.Buttons, buttonsOf(event, false));
+pagePointer.start(canvas, stage, {
+  moveTo: (x, y) => record(Input.MoveTo, x, y),
+  moveBy: (dx, dy, scale) => record(Input.MoveBy, dx, dy, scale),
+  buttons: (mask) => record(Input.Buttons, mask),
 });
-canvas.addEventListener('pointermove', (event) => {
-  recordPosition(event);
-  if (event.pointerType !== 'touch') record(Input.Buttons, event.buttons & 7);
-});
-// A release anywhere, the canvas's own or not, lets go of the button.
-for (const type of ['pointerup', 'pointercancel']) {
-  window.addEventListener(type, (event) => record(Input.Buttons, buttonsOf(event, true)));
-}
-window.addEventListener('blur', () => record(Input.Buttons, 0));
-canvas.addEventListener('contextmenu', (event) => event.preventDefault());
+window.addEventListener('blur', () => pagePointer.release());
 
-// Keys: any plain key is a key for the key waits; F toggles full screen. Function keys and shortcuts
-// stay the browser's.
+// Keys: any plain key is a key for the key waits; F toggles full screen. Tab moves between the canvas and
+// the controls, a control keeps the keys that press it, and function keys and shortcuts stay the
+// browser's.
+const isControl = (target) => target instanceof HTMLButtonElement || target instanceof HTMLInputElement;
 window.addEventListener('keydown', (event) => {
   if (event.repeat || event.ctrlKey || event.altKey || event.metaKey || /^F\d+$/.test(event.key)) return;
-  if (event.target instanceof HTMLButtonElement || event.target instanceof HTMLInputElement) return;
+  if (event.key === 'Tab' || isControl(event.target) && (event.key === 'Enter' || event.key === ' ')) return;
   event.preventDefault();
   if (event.key === 'f' || event.key === 'F') toggleFullScreen();
   record(Input.Key);
@@ -156,25 +152,8 @@ function toggleFullScreen() {
     document.exitFullscreen();
     return;
   }
-  stage.requestFullscreen().then(() => {
-    if (lockPointer.checked) canvas.requestPointerLock();
-  }, () => {});
+  stage.requestFullscreen().catch(() => {});
 }
-
-// The picture: the largest whole factor of 640 x 480 that fits beside the bar.
-function fit() {
-  const full = document.fullscreenElement === stage;
-  const height = window.innerHeight - (full ? 0 : bar.offsetHeight);
-  const factor = Math.max(1, Math.floor(Math.min(window.innerWidth / Width, height / Height)));
-  canvas.style.width = Width * factor + 'px';
-  canvas.style.height = Height * factor + 'px';
-}
-window.addEventListener('resize', fit);
-document.addEventListener('fullscreenchange', () => {
-  if (!document.fullscreenElement && document.pointerLockElement) document.exitPointerLock();
-  fit();
-});
-fit();
 
 // Frames: the newest one presented is drawn at the browser's next frame.
 const frames = { address: 0, pending: false, image: null };
@@ -190,11 +169,28 @@ function drawFrame() {
   if (!started) {
     started = true;
     performance.mark('quillmere-first-frame');
-    if (!failed) notice.hidden = true;
+    if (!failed) {
+      notice.hidden = true;
+      for (const control of bar.querySelectorAll('button')) control.disabled = false;
+    }
   }
 }
 
-document.getElementById('full-screen').addEventListener('click', toggleFullScreen);
+if (document.fullscreenEnabled) fullScreen.addEventListener('click', toggleFullScreen);
+else fullScreen.hidden = true;
+// Whether the pointer lock took is said where the help is, which comes back once the lock is gone.
+const helpText = help.textContent;
+pagePointer.offerLock(document.getElementById('lock-pointer'), (text) => {
+  help.textContent = text || helpText;
+  pageFit.refit();
+});
+// A pressed button hands the keys back to the game.
+bar.addEventListener('click', (event) => {
+  if (event.target.closest('button')) canvas.focus();
+});
+// Once the bar holds what this browser can do.
+pageFit.start(stage, bar, canvas);
+
 function download(blob, suffix) {
   const link = document.createElement('a');
   link.href = URL.createObjectURL(blob);
@@ -223,6 +219,7 @@ const page = {
   takeInput(address, capacity) {
     const count = Math.min(capacity, inputQueue.length / InputWords);
     Module.HEAP32.set(inputQueue.splice(0, count * InputWords), address >> 2);
+    hiding.inputTaken();
     return count;
   },
   sleep: (forMs, wakeOnInput, wakeUp) => waiting.start(clock.now() + forMs, wakeOnInput, wakeUp),
@@ -257,16 +254,14 @@ const page = {
 window.Module = {
   page,
   canvas,
-  setStatus(text) {
-    if (started || failed || !text) return;
-    const progress = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text);
-    showNotice(progress ? 'Loading Quillmere... ' + Math.round(100 * progress[1] / progress[2]) + ' %'
-                        : 'Loading Quillmere...');
-  },
   onAbort(what) {
     const message = 'quillmere: ' + what;
-    if (!started) loadFailed(String(what));
-    else runAborted(message);
+    if (!started) {
+      console.error(message);
+      loadFailed(StartupStopped);
+    } else {
+      runAborted(message);
+    }
   },
 };
 
@@ -278,13 +273,13 @@ function runAborted(message) {
 // Anything thrown before the game runs (the data package not found, a broken download) ends the loading;
 // anything thrown out of the game later (a trap in the WebAssembly) ends the run.
 window.addEventListener('error', (event) => {
-  const what = event.message || 'an error in the page';
-  if (!started) loadFailed(what);
-  else if (!runResult) runAborted('quillmere: ' + what);
+  if (!started) loadFailed(pageLoader.sentenceFor(event) || StartupStopped);
+  else if (!runResult) runAborted('quillmere: ' + (event.message || 'an error in the page'));
 });
-if (typeof WebAssembly !== 'object') loadFailed('this browser has no WebAssembly');
-
-window.quillmereLoadFailed = loadFailed;
+window.addEventListener('unhandledrejection', (event) => {
+  if (!started) loadFailed(StartupStopped);
+  else if (!runResult) runAborted('quillmere: ' + (event.reason && event.reason.message || event.reason));
+});
 
 // For players' bug reports and for tests.
 window.quillmere = {
@@ -293,10 +288,24 @@ window.quillmere = {
     return JSON.parse(Module.UTF8ToString(Module._quillmereWorldJson()));
   },
   result: () => runResult,
+  started: () => started,
   // The run so far as a replay script.
   session() {
     if (!Module._quillmereSessionScript || !Module.HEAPU8) return null;
     return Module.UTF8ToString(Module._quillmereSessionScript());
   },
 };
+
+// The page's style sheet ends with a rule that shows it arrived whole.
+if (!getComputedStyle(document.documentElement).getPropertyValue('--page-css-whole')) {
+  loadFailed('Quillmere could not start: the page\'s file page.css arrived damaged or cut short; reload the page.');
+}
+if (!window.pageLoad.failed) {
+  pageLoader.start(Module, {
+    progress: (share) => {
+      if (!started && !failed) showNotice('Loading Quillmere... ' + Math.round(100 * share) + ' %');
+    },
+    failed: loadFailed,
+  });
+}
 })();

@@ -177,7 +177,9 @@ Module.walk = {
     walk.endMs = endMs;
     timeBar.max = String(endMs);
     Module.page.inputOff = true;
+    $('help').hidden = true;
     bar.hidden = false;
+    pageFit.refit();
     requestAnimationFrame(showStateEachFrame);
   },
   sleep(ms, wakeUp) {
@@ -242,6 +244,7 @@ $('share-walk').addEventListener('click', async () => {
   const field = $('share-link');
   field.value = link;
   box.hidden = false;
+  pageFit.refit();
   try {
     await navigator.clipboard.writeText(link);
     $('share-said').textContent = `Copied: ${link.length} characters.`;
