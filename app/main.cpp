@@ -17,6 +17,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/data_root.h"
+#include "app/help_layout.h"
 #include "app/play_walk.h"
 #include "app/record_file.h"
 #include "app/world_watch.h"
@@ -37,7 +38,7 @@ using Console = kit::SdlBackend::Console;
 constexpr int UsageStatus = 2;
 constexpr int NoDataStatus = 1;
 constexpr const char* Description =
-    "Quillmere: walk the wizard about the island with the mouse. Hold the left button to walk toward the "
+    "Quillmere: walk the wizard about the island with the mouse. Hold the left button to walk toward the\n"
     "pointer; Stat opens the status page, whose Options ends the game.";
 
 // What a run is started with: one field and one line in addOptions for every option.
@@ -53,9 +54,7 @@ struct Launch {
 };
 
 void addOptions(CLI::App& app, Launch& launch) {
-  app.add_option("--data", launch.data,
-                 "the world: a data folder, an export of one or a .zip of either (else QUILLMERE_DATA, the "
-                 "working directory, the installed data)")
+  app.add_option("--data", launch.data, "play the world in DIR: a data folder, its export or a .zip of either")
       ->type_name("DIR");
   CLI::Option* window = app.add_flag("--window", launch.window, "play in a window (as QUILLMERE_WINDOWED=1 does)");
   app.add_flag("--fullscreen", launch.fullscreen, "play full screen (the default)")->excludes(window);
@@ -235,7 +234,8 @@ int main(int argc, char** argv) {
   // A closed terminal or pipe on standard output must not end the game mid-run.
   std::signal(SIGPIPE, SIG_IGN);
   CLI::App app(Description, "quillmere");
-  app.set_version_flag("--version", "quillmere " QUILLMERE_VERSION);
+  quillmere::useManualHelp(app);
+  app.set_version_flag("--version", "quillmere " QUILLMERE_VERSION, "show the version and exit");
   Launch launch;
   addOptions(app, launch);
   try {

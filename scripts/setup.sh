@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on a Debian machine, and nothing that is already there.
-# Usage: scripts/setup.sh [build|test|web|package]   (test adds the tools the desktop, editor, browser
-# and installation tests drive; web adds emscripten and node for the browser page; package adds what
-# makes the .deb: dpkg-shlibdeps)
+# Usage: scripts/setup.sh [build|test|web|package]   (test adds the tools the desktop, editor, browser,
+# installation and package tests drive, lintian and what makes the .deb among them; web adds emscripten
+# and node for the browser page; package adds what makes the .deb: dpkg-shlibdeps)
 set -euo pipefail
 
 build_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev libcli11-dev
                 libgtest-dev libbenchmark-dev libsdl2-image-dev)
 test_packages=(xvfb xdotool imagemagick x11-utils tiled valgrind time clang libclang-rt-14-dev desktop-file-utils
-               appstream)
+               appstream lintian)
 package_packages=(dpkg-dev)
 
 missing() {
@@ -71,7 +71,7 @@ install_browser_driver() {
 install_missing required "${build_packages[@]}"
 case "${1:-build}" in
   test)
-    install_missing optional "${test_packages[@]}" "${web_packages[@]}" chromium
+    install_missing optional "${test_packages[@]}" "${package_packages[@]}" "${web_packages[@]}" chromium
     install_browser_driver
     ;;
   web)

@@ -70,8 +70,7 @@ void PlayWindow::handle(const SDL_Event& event) {
       if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_q) {
         closed_ = true;
       } else if (event.key.keysym.sym == SDLK_RETURN && (event.key.keysym.mod & KMOD_ALT)) {
-        const bool full = (SDL_GetWindowFlags(window_.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        SDL_SetWindowFullscreen(window_.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        switchFullScreen(window_.window);
       } else {
         onKey_(event.key.keysym.sym);
         keyed_ = true;

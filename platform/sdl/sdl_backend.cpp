@@ -20,6 +20,7 @@
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/terminal.h"
 #include "platform/sdl/x11_errors.h"
+#include "platform/sdl/x11_window.h"
 
 namespace kit {
 
@@ -153,13 +154,22 @@ bool SdlBackend::openDisplay() {
   return true;
 }
 
-bool openPictureWindow(const char* title, bool windowed, PictureWindow& out) {
+namespace {
+
+// The window's size out of full screen: the largest whole factor of the picture the desktop has room for.
+SDL_Point windowedSize() {
   SDL_Rect area{0, 0, ScreenWidth, ScreenHeight};
   SDL_GetDisplayUsableBounds(0, &area);
   const int factor = windowScale(area.w, area.h);
+  return {ScreenWidth * factor, ScreenHeight * factor};
+}
+
+}  // namespace
+
+bool openPictureWindow(const char* title, bool windowed, PictureWindow& out) {
+  const SDL_Point size = windowedSize();
   const Uint32 flags = SDL_WINDOW_RESIZABLE | (windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  out.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenWidth * factor,
-                                ScreenHeight * factor, flags);
+  out.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
   if (!out.window) return false;
   SDL_SetWindowMinimumSize(out.window, ScreenWidth, ScreenHeight);
   out.renderer = createRenderer(out.window);
@@ -168,6 +178,8 @@ bool openPictureWindow(const char* title, bool windowed, PictureWindow& out) {
                                   ScreenWidth, ScreenHeight);
   if (!out.texture) return false;
   SDL_SetTextureScaleMode(out.texture, SDL_ScaleModeNearest);
+  // After the renderer, which may have made the window again for OpenGL.
+  placeWindowWithoutManager(out.window);
   return true;
 }
 
@@ -415,9 +427,20 @@ int SdlBackend::scale() const {
   return fitPicture(width, height).scale;
 }
 
+void switchFullScreen(SDL_Window* window) {
+  const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (full) {
+    // SDL 2 keeps the screen's size as the window's when no window manager gives the old one back.
+    const SDL_Point size = windowedSize();
+    SDL_SetWindowSize(window, size.x, size.y);
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
+  placeWindowWithoutManager(window);
+}
+
 void SdlBackend::toggleFullScreen() {
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  switchFullScreen(window_);
   repaint_ = true;
 }
 

@@ -34,6 +34,8 @@ struct PictureWindow {
 bool openPictureWindow(const char* title, bool windowed, PictureWindow& out);
 // The texture scaled by the largest whole factor that fits, centred on black.
 void presentPicture(const PictureWindow& window);
+// Full screen to a window of the size openPictureWindow gives, or back.
+void switchFullScreen(SDL_Window* window);
 
 class SdlBackend final : public Backend {
 public:

@@ -56,7 +56,9 @@ within 10 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
 
 cp -r "$data" "$work/world"
-"$game" --window --data "$work/world" --watch </dev/null >"$work/out" 2>"$work/err" &
+# As in the window tests: what the desktop's libraries keep to the end is no leak of the game's.
+ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
+  "$game" --window --data "$work/world" --watch </dev/null >"$work/out" 2>"$work/err" &
 game_pid=$!
 sleep 1.5
 xdotool key space

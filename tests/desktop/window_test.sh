@@ -11,7 +11,10 @@
 #   record: a session recorded with --record (walks held for different times, a menu click, the stat
 #          screen there and back, the gesture) and replayed by the replay tool: its last picture is the
 #          screen just before the gesture, pixel for pixel, and both end by the gesture
-# Usage: window_test.sh play|close|close-intro|none|record GAME DATA-DIR CLOSE-WINDOW-HELPER
+#   bare:  full screen on a 1920 x 1080 server with no window manager: the window covers the screen and
+#          the first frame is the replay tool's at 2 x, centred, the rest black; resized from outside,
+#          the picture follows (1 x, centred again); the gesture from the screen's corner ends the game
+# Usage: window_test.sh play|close|close-intro|none|record|bare GAME DATA-DIR CLOSE-WINDOW-HELPER
 #        INTRO-PICTURE-HELPER REPLAY-TOOL. Exit 77 means skipped.
 set -euo pipefail
 
@@ -50,7 +53,10 @@ trap cleanup EXIT
 [ -f "$data/demo.map" ] || fail "no demo data in $data"
 
 . "$(dirname "$0")/x_server.sh"
-start_xvfb
+# No window manager runs; the bare screen is a full-HD one.
+screen=640x480x24
+[ "$mode" = bare ] && screen=1920x1080x24
+start_xvfb "$screen"
 
 shot() { import -window root "$work/$1.png"; }
 # Pure white pixels of a shot inside the rectangle w x h at (x, y).
@@ -67,6 +73,15 @@ differ() {
     a=$work/crop-a.png b=$work/crop-b.png
   fi
   compare -metric AE "$a" "$b" null: 2>&1 || true
+}
+# The shot holds the expected picture, w x h at (x, y), and nothing but black around it.
+picture_at() {
+  local shot=$1 expected=$work/$2.png w=$3 h=$4 x=$5 y=$6
+  shot "$shot" || return 1
+  convert "$work/$shot.png" -crop "${w}x$h+$x+$y" +repage "$work/inside.png"
+  [ "$(compare -metric AE "$work/inside.png" "$expected" null: 2>&1 || true)" = 0 ] &&
+    [ "$(convert "$work/$shot.png" -fill black -draw "rectangle $x,$y $((x + w - 1)),$((y + h - 1))" \
+      -fill white +opaque black -format '%[fx:round(mean*w*h)]' info:)" -eq 0 ]
 }
 walk_label_lit() { shot "$1" && [ "$(white_in "$1" 5 465 32 14)" -gt 0 ]; }
 # The stat screen once its fade-in is done: its last text, white, over a picture unlike the shot
@@ -100,13 +115,14 @@ expect_clean_end() {
 # text screen waits for a key typed in the window. HOME is ours, for F12.
 mkdir "$work/home" "$work/elsewhere"
 on_text_screen=''
-[ "$mode" = play ] || [ "$mode" = record ] || [ "$mode" = close-intro ] && on_text_screen=yes
+[ "$mode" = play ] || [ "$mode" = record ] || [ "$mode" = close-intro ] || [ "$mode" = bare ] && on_text_screen=yes
 if [ -n "$on_text_screen" ]; then
-  recording=()
-  [ "$mode" = record ] && recording=(--data "$data" --record "$work/session.txt")
+  launch=(--window)
+  [ "$mode" = record ] && launch+=(--data "$data" --record "$work/session.txt")
+  [ "$mode" = bare ] && launch=(--fullscreen --data "$data")
   (cd "$work/elsewhere" && exec env -u QUILLMERE_DATA -u QUILLMERE_WINDOWED HOME="$work/home" \
     XDG_CONFIG_HOME="$work/home/.config" ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
-    "$game" --window "${recording[@]}" </dev/null >"$work/out" 2>"$work/err") &
+    "$game" "${launch[@]}" </dev/null >"$work/out" 2>"$work/err") &
 else
   (cd "$work/elsewhere" && exec env QUILLMERE_WINDOWED=1 HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
     ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" "$game" --console terminal --data "$data" \
@@ -125,11 +141,15 @@ if [ -n "$on_text_screen" ]; then
   "$intro_picture" "$work/intro" || fail "the expected introduction picture could not be made"
   intro_shown() { shot intro && { [ "$(differ intro intro-on)" -eq 0 ] || [ "$(differ intro intro-off)" -eq 0 ]; }; }
   for phase in on off; do convert "$work/intro-$phase.ppm" "$work/intro-$phase.png"; done
+  if [ "$mode" = bare ]; then
+    for phase in on off; do convert "$work/intro-$phase.png" -scale 200% "$work/intro-$phase-2x.png"; done
+    intro_shown() { picture_at intro intro-on-2x 1280 960 320 60 || picture_at intro intro-off-2x 1280 960 320 60; }
+  fi
   within 10 intro_shown || fail "the window does not show the introduction ($(differ intro intro-on) pixels differ)"
   # A modifier alone is no key: the text screen stays.
   xdotool key shift
   settle 0.5
-  intro_shown || fail "the introduction went away before its key"
+  within 2 intro_shown || fail "the introduction went away before its key"
   [ ! -s "$work/out" ] || fail "the introduction also went to the terminal: $(head -n2 "$work/out")"
   if [ "$mode" = close-intro ]; then
     "$closer" "$window"
@@ -138,6 +158,31 @@ if [ -n "$on_text_screen" ]; then
     exit 0
   fi
   xdotool key space
+fi
+if [ "$mode" = bare ]; then
+  # The first frame as the replay tool draws it, the pointer at the centre where the game starts it.
+  printf 'key\nwait 2000\n' >"$work/first.txt"
+  "$replay" --data "$data" --script "$work/first.txt" --out "$work/replay" >/dev/null 2>&1 || true
+  [ -s "$work/replay/last.png" ] || fail "the replay tool drew no first frame"
+  convert "$work/replay/last.png" -scale 200% "$work/expected-2x.png"
+  within 20 picture_at full expected-2x 1280 960 320 60 ||
+    fail "the full-screen picture is not the first frame at 2 x centred on the 1920 x 1080 screen"
+  find_window || fail "the game's window went away"
+  geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+    /Width/{w=$2} /Height/{h=$2} END{print w "x" h "+" x "+" y}')
+  [ "$geometry" = 1920x1080+0+0 ] || fail "the full-screen window is $geometry, not the whole screen"
+  # Any change of the window's size is followed: at 1000 x 800 the picture is 1 x, centred in it.
+  xdotool windowsize "$window" 1000 800
+  within 10 picture_at resized replay/last 640 480 180 160 ||
+    fail "the picture did not follow the window to 1000 x 800"
+  xdotool windowsize "$window" 1920 1080
+  within 10 picture_at full expected-2x 1280 960 320 60 || fail "the picture did not follow the window back"
+  xdotool mousemove_relative -- -5000 -5000
+  sleep 0.3
+  click 3
+  expect_clean_end "the exit gesture from the screen's corner"
+  echo "PASSED: full screen without a window manager: the picture at 2 x centred, following the window's size"
+  exit 0
 fi
 within 20 walk_label_lit first || fail "the first frame never showed the highlighted Walk label"
 [ -n "$on_text_screen" ] || grep -q "Press any key to continue." "$work/out" || fail "the introduction was not printed"

@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # The installation, as a packaged game would be laid out: installed into a temporary prefix, the prefix
 # moved elsewhere, and the moved copy run from an unrelated folder without --data.
-#   layout: every file in its place; the desktop entry, the metainfo and the manual page valid (each
-#           checked when its checker is installed); the installed data, read-only, played through the
-#           installed replay tool and left as it was
+#   layout: every file in its place (tests/package checks what the metadata files say); the installed
+#           data, read-only, played through the installed replay tool and left as it was
 #   play:   the installed game under Xvfb with the new defaults (a window, the text screen in it) finds
 #           its installed data and reaches the first frame
 # Usage: install_test.sh layout|play BUILD-DIR. Exit 77 means skipped.
@@ -38,44 +37,32 @@ prefix=$work/moved
 mkdir "$work/elsewhere"
 cd "$work/elsewhere"
 
+data=share/games/quillmere
 if [ "$mode" = layout ]; then
-  for file in bin/quillmere bin/quillmere-replay bin/quillmere-data bin/quillmere-make-data \
-              share/quillmere/demo.lis share/quillmere/demo.map share/quillmere/newpal2.pal share/quillmere/stat2.pcx \
-              share/quillmere/char/wizard16.spr share/quillmere/mouse24.mos \
-              share/applications/quillmere.desktop share/metainfo/quillmere.metainfo.xml share/man/man6/quillmere.6; do
+  # The game and its data as Debian's games policy has them, the tools in bin/, under any prefix.
+  for file in games/quillmere bin/quillmere-replay bin/quillmere-data bin/quillmere-make-data \
+              $data/demo.lis $data/demo.map $data/newpal2.pal $data/stat2.pcx $data/char/wizard16.spr $data/mouse24.mos \
+              share/applications/org.quillmere.Quillmere.desktop share/metainfo/org.quillmere.Quillmere.metainfo.xml \
+              share/man/man6/quillmere.6.gz share/doc/quillmere/copyright share/doc/quillmere/changelog.gz; do
     [ -s "$prefix/$file" ] || fail "$file is not installed"
   done
+  [ ! -e "$prefix/bin/quillmere" ] || fail "the game is installed in bin/ as well as games/"
   for size in 32 64 128 256; do
     icon=$prefix/share/icons/hicolor/${size}x${size}/apps/quillmere.png
     [ -s "$icon" ] || fail "the ${size}x${size} icon is not installed"
   done
-  [ ! -e "$prefix/share/quillmere/.made-by-quillmere-make-data" ] || fail "the maker's listing is installed as data"
-  if command -v desktop-file-validate >/dev/null; then
-    desktop-file-validate "$prefix/share/applications/quillmere.desktop" || fail "the desktop entry is not valid"
-  else
-    echo "note: desktop-file-validate is not installed; the desktop entry is not validated"
-  fi
-  grep -qx 'Categories=Game;RolePlaying;' "$prefix/share/applications/quillmere.desktop" || fail "the categories"
-  # Warnings are left to the project's choice of an ID; errors are not.
-  if command -v appstreamcli >/dev/null; then
-    appstreamcli validate --no-net --no-color "$prefix/share/metainfo/quillmere.metainfo.xml" >"$work/appstream" 2>&1 || true
-    ! grep -q '^E:' "$work/appstream" || fail "the metainfo is not valid: $(cat "$work/appstream")"
-  fi
-  if command -v groff >/dev/null; then
-    groff -man -ww -z "$prefix/share/man/man6/quillmere.6" 2>"$work/groff" && [ ! -s "$work/groff" ] ||
-      fail "the manual page has faults: $(cat "$work/groff")"
-  fi
+  [ ! -e "$prefix/$data/.made-by-quillmere-make-data" ] || fail "the maker's listing is installed as data"
 
   # The data read-only, played by the installed tool: the whole session, nothing written into it.
-  chmod -R a-w "$prefix/share/quillmere"
-  (cd "$prefix/share/quillmere" && find . -type f -exec sha256sum {} + | sort) >"$work/before"
+  chmod -R a-w "$prefix/$data"
+  (cd "$prefix/$data" && find . -type f -exec sha256sum {} + | sort) >"$work/before"
   printf 'key\nwait 100\nmove 165 470\ndown left\nup left\nwait 1500\nmove 580 450\ndown left\nup left\nwait 1000\nmove 0 0\ndown right\nwait 100\n' >"$work/session.txt"
   status=0
-  "$prefix/bin/quillmere-replay" --data "$prefix/share/quillmere" --script "$work/session.txt" --out "$work/replay" \
+  "$prefix/bin/quillmere-replay" --data "$prefix/$data" --script "$work/session.txt" --out "$work/replay" \
     >"$work/out" 2>"$work/err" || status=$?
   [ "$status" -eq 0 ] || fail "the replay of the installed data exited $status"
   grep -q '"end": "gesture"' "$work/replay/result.json" || fail "the replay did not end by the gesture: $(cat "$work/replay/result.json")"
-  (cd "$prefix/share/quillmere" && find . -type f -exec sha256sum {} + | sort) >"$work/after"
+  (cd "$prefix/$data" && find . -type f -exec sha256sum {} + | sort) >"$work/after"
   cmp -s "$work/before" "$work/after" || fail "the installed data changed"
   echo "PASSED: the installed layout, its desktop files, and the read-only data played through the replay tool"
   exit 0
@@ -104,7 +91,7 @@ walk_label_lit() {
     [ "$(convert "$work/shot.png" -crop 32x14+5+465 +repage -fill black +opaque white -format '%[fx:round(mean*w*h)]' info:)" -gt 0 ]
 }
 (exec env -u QUILLMERE_DATA HOME="$work/elsewhere" ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
-  "$prefix/bin/quillmere" --window </dev/null >"$work/out" 2>"$work/err") &
+  "$prefix/games/quillmere" --window </dev/null >"$work/out" 2>"$work/err") &
 game_pid=$!
 within 20 find_window || fail "no game window appeared"
 sleep 0.5

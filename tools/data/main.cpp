@@ -5,6 +5,7 @@
 #include <exception>
 #include <iostream>
 
+#include "app/help_layout.h"
 #include "kit/kit.h"
 #include "tools/data/check.h"
 #include "tools/data/world_source.h"
@@ -23,8 +24,8 @@ namespace {
 constexpr const char* Description =
     "The Quillmere data tools.\n"
     "  check DIR            lists every problem the game would meet in the data directory DIR (or an\n"
-    "                       export of one, or a .zip of either), one a line:\n"
-    "                       errors (the game would end) and warnings (it would look wrong). Exit 1 on errors.\n"
+    "                       export of one, or a .zip of either), one a line: errors (the game would\n"
+    "                       end) and warnings (it would look wrong). Exit 1 on errors.\n"
     "  export DIR OUT       writes the data as PNG pictures in the game's palette, a GIMP palette, font\n"
     "                       sheets, a Tiled map (demo.tmj) with its tileset (demo.tsj), and map.png.\n"
     "  import KIND IN OUT   turns one exported or edited file back into the game's data file:\n"
@@ -66,6 +67,7 @@ CLI::App* importKind(CLI::App& import, const char* name, const char* help, Impor
 // The command line; main below only enters the namespace.
 int runTool(int argc, char** argv) {
   CLI::App app(Description, "quillmere-data");
+  useManualHelp(app);
   app.require_subcommand(1);
   std::string dir, out;
 
@@ -88,13 +90,19 @@ int runTool(int argc, char** argv) {
   CLI::App* map = importKind(*import, "map", "a Tiled map to demo.map", options);
   CLI::App* all = importKind(*import, "all", "a whole export directory to a data directory", options);
   for (CLI::App* kind : {sprite, cursor}) {
-    kind->add_option("--palette", options.palette, "a palette file (.pal) the picture's colours must match");
+    kind->add_option("--palette", options.palette, "a palette file (.pal) the picture's colours must match")
+        ->type_name("FILE");
   }
   picture->add_option("--palette", options.palette,
                       "a palette file (.pal) the picture's colours must match, written into the PCX as its palette "
-                      "(otherwise the picture's own colours are)");
-  cursor->add_option("--hot", options.hot, "the hot spot X Y (otherwise the picture's own note)")->expected(2);
-  font->add_option("--glyph", options.glyph, "the glyph width and height W H (otherwise the sheet's note)")->expected(2);
+                      "(otherwise the picture's own colours are)")
+      ->type_name("FILE");
+  cursor->add_option("--hot", options.hot, "the hot spot (otherwise the picture's own note)")
+      ->expected(2)
+      ->type_name("X Y");
+  font->add_option("--glyph", options.glyph, "the glyph width and height (otherwise the sheet's note)")
+      ->expected(2)
+      ->type_name("W H");
 
   try {
     app.parse(argc, argv);

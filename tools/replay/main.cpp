@@ -12,6 +12,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/help_layout.h"
 #include "kit/data_hash.h"
 #include "kit/kit.h"
 #include "platform/headless/headless_backend.h"
@@ -210,18 +211,25 @@ int runTool(int argc, char** argv) {
       "line, a malformed script, a --frames run longer than --max-frames allows, or output that cannot be\n"
       "written.",
       "quillmere-replay"};
+  useManualHelp(app);
   Arguments args;
   app.add_option("--data", args.data, "the world: a data folder, an export of one, or a .zip of either")
       ->required()
-      ->check(CLI::ExistingPath);
-  app.add_option("--script", args.script, "replay script to play")->required()->check(CLI::ExistingFile);
-  app.add_option("--out", args.out, "directory to write into (created if missing)")->required();
-  app.add_flag("--frames", args.frames, "also write the film: frames/RRRRRR.png for every retrace at which the display changed");
-  app.add_option("--max-virtual-ms", args.maxVirtualMs, "end the run when its virtual clock reaches this")
+      ->check(CLI::ExistingPath)
+      ->type_name("DIR");
+  app.add_option("--script", args.script, "replay script to play")
+      ->required()
+      ->check(CLI::ExistingFile)
+      ->type_name("FILE");
+  app.add_option("--out", args.out, "directory to write into (created if missing)")->required()->type_name("DIR");
+  app.add_flag("--frames", args.frames, "also write the film, a picture for each retrace that changed the display");
+  app.add_option("--max-virtual-ms", args.maxVirtualMs, "end the run when its virtual clock reaches MS")
       ->check(CLI::PositiveNumber)
+      ->type_name("MS")
       ->capture_default_str();
   app.add_option("--max-frames", args.maxFrames, "with --frames, the most pictures a run may write")
       ->check(CLI::PositiveNumber)
+      ->type_name("N")
       ->capture_default_str();
   auto* noCard = app.add_flag("--no-card", args.noCard, "run as if no supported display adapter were found");
   app.add_flag("--no-mouse", args.noMouse, "run as if no mouse were found")->excludes(noCard);
