@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/kit.h"
+
 namespace quillmere {
 
 namespace {
@@ -139,6 +141,8 @@ private:
 void useManualHelp(CLI::App& app) {
   app.formatter(std::make_shared<ManualHelp>());
   app.set_help_flag("-h,--help", "show this help and exit");
+  // A complaint quotes the arguments it refused: their control characters never reach the terminal.
+  app.failure_message([](const CLI::App*, const CLI::Error& error) { return kit::usageFailureText(error.what()); });
 }
 
 }  // namespace quillmere

@@ -7,8 +7,9 @@
 
 namespace quillmere {
 
-// Gives the program and the subcommands added after it this help layout, and the help option the same
-// voice as the rest. Call before adding subcommands: they take the layout their parent has then.
+// Gives the program and the subcommands added after it this help layout, the help option the same voice
+// as the rest, and complaints about the command line with the refused arguments' control characters
+// escaped. Call before adding subcommands: they take the layout their parent has then.
 void useManualHelp(CLI::App& app);
 
 }  // namespace quillmere

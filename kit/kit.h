@@ -150,5 +150,11 @@ void openStandardDescriptors();
 // Text for a message: control characters and DEL as \xNN escapes, so that bytes of bad input cannot
 // move the cursor, retitle or clear the terminal the message is printed on.
 std::string printable(std::string_view text);
+// A short quotation of bad input for a message: its first bytes as printable() shows them, and "..." with
+// the whole length when there is more, so that a huge token is never echoed whole.
+std::string excerpt(std::string_view text);
+// What a command-line parser's complaint (which quotes the refused arguments) prints: the complaint as
+// printable() shows it, then the hint to ask for --help.
+std::string usageFailureText(std::string_view complaint);
 
 }  // namespace kit

@@ -1,5 +1,6 @@
 // Messages that quote bad input: its control characters shown as escapes, never sent to the terminal.
 #include <cstdio>
+#include <string>
 
 #include "kit/kit.h"
 
@@ -19,6 +20,16 @@ std::string printable(std::string_view text) {
     shown += escape;
   }
   return shown;
+}
+
+std::string excerpt(std::string_view text) {
+  constexpr std::size_t Shown = 40;
+  if (text.size() <= Shown) return printable(text);
+  return printable(text.substr(0, Shown)) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
+std::string usageFailureText(std::string_view complaint) {
+  return printable(complaint) + "\nRun with --help for more information.\n";
 }
 
 }  // namespace kit

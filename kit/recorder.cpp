@@ -46,6 +46,7 @@ std::string recordingDate() {
 namespace {
 
 std::optional<std::string> headerField(std::string_view script, std::string_view field) {
+  if (script.starts_with(ByteOrderMark)) script.remove_prefix(ByteOrderMark.size());
   while (!script.empty()) {
     const std::size_t end = script.find('\n');
     std::string_view line = script.substr(0, end);

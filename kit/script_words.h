@@ -27,4 +27,7 @@ inline constexpr std::string_view HeaderVersion = "# version ";
 inline constexpr std::string_view HeaderDate = "# date ";
 inline constexpr std::string_view HeaderData = "# data ";
 
+// Editors may begin a UTF-8 file with a byte-order mark; a script that starts with one reads as without.
+inline constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
 }  // namespace kit

@@ -4,6 +4,7 @@
 #include "platform/headless/headless_backend.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "kit/script_words.h"
 
@@ -11,16 +12,38 @@ namespace kit {
 
 HeadlessBackend::HeadlessBackend(const std::vector<ScriptCommand>& script, Options options)
     : options_(options) {
-  std::int64_t scriptTime = 0;
-  for (const ScriptCommand& command : script) {
-    if (command.kind == CommandKind::Wait) {
-      scriptTime += command.ms * TicksPerMs;
-      continue;
-    }
-    events_.push_back({scriptTime, command});
-    if (command.kind == CommandKind::Key) keyTimes_.push_back(scriptTime);
+  for (const ScriptCommand& command : script) take(command);
+  finish();
+}
+
+HeadlessBackend::HeadlessBackend(std::string_view scriptText, Options options) : options_(options) {
+  // A first reading only counts the mouse commands, so that their list is made once at its size.
+  std::size_t mouseCommands = 0;
+  forEachCommand(scriptText, [&](const ScriptCommand& command) {
+    mouseCommands += command.kind != CommandKind::Wait && command.kind != CommandKind::Key;
+  });
+  events_.reserve(mouseCommands);
+  forEachCommand(scriptText, [this](const ScriptCommand& command) { take(command); });
+  finish();
+}
+
+void HeadlessBackend::take(const ScriptCommand& command) {
+  if (command.kind == CommandKind::Wait) {
+    scriptTime_ += command.ms * TicksPerMs;
+  } else if (command.kind != CommandKind::Key) {
+    events_.push_back({scriptTime_, command});
+  } else if (!keys_.empty() && keys_.back().time == scriptTime_) {
+    ++keys_.back().total;
+  } else {
+    keys_.push_back({scriptTime_, keys_.empty() ? 1 : keys_.back().total + 1});
   }
-  deadline_ = scriptTime + ScriptGraceMs * TicksPerMs;
+}
+
+void HeadlessBackend::finish() {
+  // A limit past the largest is no limit the clock could reach; held there, it can never overflow.
+  options_.maxVirtualMs = std::clamp(options_.maxVirtualMs, std::int64_t{0}, MaxVirtualMsLimit);
+  keys_.shrink_to_fit();
+  deadline_ = scriptTime_ + ScriptGraceMs * TicksPerMs;
 }
 
 bool HeadlessBackend::openDisplay() {
@@ -70,9 +93,12 @@ std::int64_t HeadlessBackend::lastTick() const {
 }
 
 std::int64_t HeadlessBackend::nextEventTime() const {
-  const auto later = std::upper_bound(events_.begin(), events_.end(), instantOf(now_),
-                                      [](std::int64_t now, const Event& event) { return now < event.time; });
-  return later == events_.end() ? deadline_ : later->time;
+  const std::int64_t now = instantOf(now_);
+  const auto mouse = std::upper_bound(events_.begin(), events_.end(), now,
+                                      [](std::int64_t time, const Event& event) { return time < event.time; });
+  const auto key = std::upper_bound(keys_.begin(), keys_.end(), now,
+                                    [](std::int64_t time, const KeyArrival& keys) { return time < keys.time; });
+  return std::min(mouse == events_.end() ? deadline_ : mouse->time, key == keys_.end() ? deadline_ : key->time);
 }
 
 void HeadlessBackend::waitRetrace() { advanceTo((now_ / TicksPerRetrace + 1) * TicksPerRetrace); }
@@ -95,9 +121,10 @@ void HeadlessBackend::writeError(std::string_view line) {
   errors_ += '\n';
 }
 
-int HeadlessBackend::keysDue() const {
-  return static_cast<int>(std::upper_bound(keyTimes_.begin(), keyTimes_.end(), instantOf(now_)) -
-                          keyTimes_.begin());
+std::int64_t HeadlessBackend::keysDue() const {
+  const auto later = std::upper_bound(keys_.begin(), keys_.end(), instantOf(now_),
+                                      [](std::int64_t time, const KeyArrival& keys) { return time < keys.time; });
+  return later == keys_.begin() ? 0 : std::prev(later)->total;
 }
 
 bool HeadlessBackend::keyAvailable() { return keysDue() > keysTaken_; }

@@ -33,6 +33,8 @@ inline constexpr const char* ScriptEndedName = "script-ended";
 inline constexpr int ScriptEndedStatus = 3;
 inline constexpr const char* TimeLimitName = "time-limit";
 inline constexpr int TimeLimitStatus = 4;
+// The largest limit a backend may be given: about 31 years, far inside the clock's range in ticks.
+inline constexpr std::int64_t MaxVirtualMsLimit = 1'000'000'000'000;
 
 using DisplayImage = std::array<std::uint32_t, PageBytes>;  // 0xAARRGGBB, as composeDisplay makes it
 
@@ -41,11 +43,16 @@ public:
   struct Options {
     bool card = true;
     bool mouse = true;
-    std::int64_t maxVirtualMs = 0;  // the clock never passes this (0: no limit but the script's own end)
+    std::int64_t maxVirtualMs = 0;  // the clock never passes this (0: no limit but the script's own end;
+                                    // at most MaxVirtualMsLimit)
   };
 
   explicit HeadlessBackend(const std::vector<ScriptCommand>& script) : HeadlessBackend(script, Options{}) {}
   HeadlessBackend(const std::vector<ScriptCommand>& script, Options options);
+  // Straight from a script's text, never holding its commands as a list: what it keeps grows with the
+  // mouse commands and the instants keys arrive at, not with the lines (a million keys of one instant
+  // are one count). A malformed line throws ScriptError.
+  HeadlessBackend(std::string_view scriptText, Options options);
 
   bool hasDisplay() override { return options_.card; }
   bool openDisplay() override;
@@ -94,19 +101,28 @@ private:
     std::int64_t time;  // ticks
     ScriptCommand command;
   };
+  // The keys that have arrived by an instant: one entry for every instant a script's keys arrive at.
+  struct KeyArrival {
+    std::int64_t time;   // ticks
+    std::int64_t total;  // keys arrived by then, counted from the script's first key
+  };
 
+  // The script's commands, one at a time in script order, then finish() once.
+  void take(const ScriptCommand& command);
+  void finish();
   void advanceTo(std::int64_t time);
   std::int64_t nextEventTime() const;  // the first event later than now, or the end of the grace time
-  int keysDue() const;
+  std::int64_t keysDue() const;
 
   Options options_;
-  std::vector<Event> events_;   // key, move, down, up in script order, with their times
-  std::int64_t deadline_ = 0;   // script end + grace: no clock advance is allowed from here on
+  std::int64_t scriptTime_ = 0;  // while the script is taken: the time of the next command
+  std::vector<Event> events_;    // move, down, up in script order, with their times
+  std::vector<KeyArrival> keys_;
+  std::int64_t deadline_ = 0;    // script end + grace: no clock advance is allowed from here on
   std::int64_t now_ = 0;
   std::size_t nextMouseEvent_ = 0;
   int buttons_ = 0;
-  int keysTaken_ = 0;           // keys read or flushed, counted from the script's first key
-  std::vector<std::int64_t> keyTimes_;
+  std::int64_t keysTaken_ = 0;   // keys read or flushed, counted from the script's first key
 
   std::string console_;
   std::string errors_;

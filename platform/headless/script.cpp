@@ -7,28 +7,36 @@
 #include <cstdint>
 #include <utility>
 
+#include "kit/kit.h"
 #include "kit/script_words.h"
 
 namespace kit {
 
 namespace {
 
-std::string quote(std::string_view word) {
-  std::string quoted(1, '"');
-  quoted.append(word).push_back('"');
-  return quoted;
-}
+// A word of the script in a message: escaped (a NUL or an escape sequence never reaches the terminal,
+// nor cuts the message short) and shortened, however long the word.
+std::string quote(std::string_view word) { return '"' + excerpt(word) + '"'; }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-std::vector<std::string_view> splitWords(std::string_view line) {
-  std::vector<std::string_view> words;
+// A line's words: the first few kept (no command takes more), all of them counted, so that a line of
+// millions of words costs no more memory than one of three.
+struct Words {
+  static constexpr std::size_t Kept = 3;
+  std::array<std::string_view, Kept> kept;
+  std::size_t count = 0;
+};
+
+Words splitWords(std::string_view line) {
+  Words words;
   std::size_t at = 0;
   while (at < line.size()) {
     while (at < line.size() && isBlank(line[at])) ++at;
     std::size_t end = at;
     while (end < line.size() && !isBlank(line[end])) ++end;
-    if (end > at) words.push_back(line.substr(at, end - at));
+    if (end > at && words.count < Words::Kept) words.kept[words.count] = line.substr(at, end - at);
+    words.count += end > at;
     at = end;
   }
   return words;
@@ -43,8 +51,7 @@ struct LastMove {
 
 class LineParser {
 public:
-  LineParser(int lineNumber, std::vector<std::string_view> words)
-      : lineNumber_(lineNumber), words_(std::move(words)) {}
+  LineParser(int lineNumber, const Words& words) : lineNumber_(lineNumber), words_(words.kept), count_(words.count) {}
 
   ScriptCommand parse(LastMove& last) const {
     ScriptCommand command = parseWords(last);
@@ -92,7 +99,7 @@ private:
   [[noreturn]] void fail(const std::string& message) const { throw ScriptError(lineNumber_, message); }
 
   void expectArguments(std::size_t count) const {
-    const std::size_t given = words_.size() - 1;
+    const std::size_t given = count_ - 1;
     if (given == count) return;
     const std::string name(words_[0]);
     fail(name + " takes " + std::to_string(count) + (count == 1 ? " argument" : " arguments") + ", " +
@@ -131,7 +138,8 @@ private:
   }
 
   int lineNumber_;
-  std::vector<std::string_view> words_;
+  std::array<std::string_view, Words::Kept> words_;
+  std::size_t count_;
 };
 
 }  // namespace
@@ -139,8 +147,8 @@ private:
 ScriptError::ScriptError(int line, const std::string& message)
     : std::runtime_error("line " + std::to_string(line) + ": " + message), line_(line) {}
 
-std::vector<ScriptCommand> parseScript(std::string_view text) {
-  std::vector<ScriptCommand> commands;
+void forEachCommand(std::string_view text, const std::function<void(const ScriptCommand&)>& take) {
+  if (text.starts_with(ByteOrderMark)) text.remove_prefix(ByteOrderMark.size());
   LastMove last;
   int lineNumber = 0;
   while (!text.empty()) {
@@ -149,9 +157,14 @@ std::vector<ScriptCommand> parseScript(std::string_view text) {
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     ++lineNumber;
     line = line.substr(0, line.find('#'));
-    auto words = splitWords(line);
-    if (!words.empty()) commands.push_back(LineParser(lineNumber, std::move(words)).parse(last));
+    const Words words = splitWords(line);
+    if (words.count > 0) take(LineParser(lineNumber, words).parse(last));
   }
+}
+
+std::vector<ScriptCommand> parseScript(std::string_view text) {
+  std::vector<ScriptCommand> commands;
+  forEachCommand(text, [&](const ScriptCommand& command) { commands.push_back(command); });
   return commands;
 }
 

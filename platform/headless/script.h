@@ -3,6 +3,7 @@
 // from where the script's last move put it, and is read as the move to that place.
 #pragma once
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -34,6 +35,9 @@ private:
   int line_;
 };
 
+// Every command of the script in order, each handed to take as its line is read; a malformed line throws
+// ScriptError when it is reached. A UTF-8 byte-order mark at the start is skipped.
+void forEachCommand(std::string_view text, const std::function<void(const ScriptCommand&)>& take);
 std::vector<ScriptCommand> parseScript(std::string_view text);
 
 }  // namespace kit

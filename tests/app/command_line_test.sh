@@ -35,6 +35,15 @@ for bad in "--console tty" "--window --fullscreen" "--no-such-option" "--data" "
   [ "$status" -eq 2 ] || fail "'$bad' exited $status, not 2"
 done
 
+# The parser's complaints quote what they refused with its control characters escaped.
+escapes=$'\e]0;owned\a\e[2J'
+for bad in "--console=$escapes" "$escapes" "--no-such-$escapes"; do
+  run "$game" "$bad"
+  [ "$status" -eq 2 ] || fail "an argument of escapes exited $status, not 2"
+  grep -qF '\x1b]0;owned\x07\x1b[2J' "$work/err" || fail "the complaint does not show the escapes: $(cat -v "$work/err")"
+  ! grep -q $'\e' "$work/err" || fail "an escape reached the terminal: $(cat -v "$work/err")"
+done
+
 # Neither the named folder nor the working folder gets the empty palette and font.
 for how in option environment; do
   if [ "$how" = option ]; then run "$game" --data "$work/empty"; else run env QUILLMERE_DATA="$work/empty" "$game"; fi

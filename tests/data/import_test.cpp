@@ -109,7 +109,7 @@ TEST_F(Import, RefusesMapsTheGameWouldMisread) {
       {"a tileset it did not make", map([](json& m) { m["tilesets"][0]["source"] = "foreign.tsj"; }),
        "foreign.tsj was not made by quillmere-data export"},
       {"two tilesets", map([](json& m) { m["tilesets"].push_back({{"firstgid", 251}, {"source", "demo.tsj"}}); }),
-       "uses 2 tilesets"},
+       "uses more than one tileset; the world has one, demo.tsj"},
       {"a gid it cannot map", map([](json& m) { m["layers"][1]["data"][0] = 251; }),
        "layer \"layer 1: under the hero, solid tiles block\" cell (0, 0) holds gid 251, which names no tile"},
       {"a flipped tile", map([](json& m) { m["layers"][0]["data"][5] = 0x80000001u; }),

@@ -818,7 +818,8 @@ TEST(ReplayTool, TheSameScriptGivesTheSameBytes) {
     if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), work.dir() / "a"));
   }
   const json report = json::parse(readFile(work.dir() / "a" / "result.json"));
-  EXPECT_EQ(files.size(), 3u + report["picturesWritten"].get<std::size_t>());  // console, last, result, film
+  // console, last, result, the film and the film's listing
+  EXPECT_EQ(files.size(), 4u + report["picturesWritten"].get<std::size_t>());
   for (const char* other : {"b", "c"}) {
     std::size_t count = 0;
     for (const auto& entry : fs::recursive_directory_iterator(work.dir() / other)) count += entry.is_regular_file();

@@ -87,7 +87,8 @@ ToolRun runTool(const std::vector<std::string>& args, const fs::path& logs, Tool
   int wstatus = 0;
   bool killed = false;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limits.deadlineSeconds);
-  while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+  rusage usage{};
+  while (wait4(pid, &wstatus, WNOHANG, &usage) == 0) {
     if (!killed && std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
       killed = true;
@@ -95,6 +96,7 @@ ToolRun runTool(const std::vector<std::string>& args, const fs::path& logs, Tool
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   run.status = killed ? -2 : WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  run.peakRssKb = usage.ru_maxrss;
   run.output = readFile(stdoutFile);
   run.errors = readFile(stderrFile);
   return run;

@@ -34,6 +34,7 @@ struct ToolRun {
   int status = -1;     // the exit status; -1 a signal ended it; -2 the watchdog killed it
   std::string output;  // standard output
   std::string errors;  // standard error
+  long peakRssKb = 0;  // the child's peak resident set
 };
 struct ToolLimits {
   long fileSizeLimit = 0;  // bytes; 0: none

@@ -26,7 +26,7 @@ int runCheck(const std::filesystem::path& dir, std::ostream& out, std::ostream& 
   report.print(out);
   const int errors = report.count(Severity::Error);
   const int warnings = report.count(Severity::Warning);
-  summary << dir.string() << ": " << errors << (errors == 1 ? " error, " : " errors, ") << warnings
+  summary << kit::printable(dir.string()) << ": " << errors << (errors == 1 ? " error, " : " errors, ") << warnings
           << (warnings == 1 ? " warning" : " warnings") << '\n';
   return errors > 0 ? 1 : 0;
 }

@@ -56,7 +56,7 @@ void Report::print(std::ostream& out) const {
   }
   for (const std::string& file : tailOrder) {
     const Tail& tail = tails[file];
-    out << file << ": " << tail.errors + tail.warnings << " more problems not listed (" << tail.errors
+    out << kit::printable(file) << ": " << tail.errors + tail.warnings << " more problems not listed (" << tail.errors
         << " errors, " << tail.warnings << " warnings)  [" << (tail.errors > 0 ? "error" : "warning") << "]\n";
   }
 }

@@ -10,6 +10,7 @@
 #include "tools/data/exchange.h"
 #include "tools/data/tool_error.h"
 #include "tools/data/xml_tree.h"
+#include "world/world_state.h"
 
 namespace quillmere {
 
@@ -34,17 +35,99 @@ std::string plainMessage(const json::exception& error) {
   return excerpt(tagEnd == std::string_view::npos ? text : text.substr(tagEnd + 2));
 }
 
+// Counts no world can hold, refused as soon as they are seen, in either form of file. A map naming more
+// than its one tileset is refused before any is read.
+[[noreturn]] void refuseTilesets(const fs::path& file) {
+  refuse(file, std::string("uses more than one tileset; the world has one, ") + exchange::TilesetFile);
+}
+[[noreturn]] void refuseTileLayers(const fs::path& file) {
+  refuse(file, "more than " + std::to_string(MapLayers) + " tile layers; the world has 4 (ground, then layers 1, 2, 3)");
+}
+[[noreturn]] void refuseTileEntries(const fs::path& file) {
+  refuse(file, "more than " + std::to_string(TileCount) + " tile entries; the world has 250 tiles");
+}
+[[noreturn]] void refuseCells(const fs::path& file) {
+  refuse(file, "a layer of more than " + std::to_string(MapSize * MapSize) + " cells; the world is at most 96 x 96");
+}
+constexpr std::size_t MostCells = std::size_t(MapSize) * MapSize;
+
+// What a JSON document must not hold, checked in one reading before any value is built, so that a file
+// no world could come from is refused at the first value too many and costs no more than its reading:
+// nesting deeper than any Tiled file has, more tile layers or tile entries than the world has, a layer of
+// more cells than the largest map.
+class JsonBounds : public nlohmann::json_sax<json> {
+public:
+  explicit JsonBounds(const fs::path& file) : file_(file) {}
+
+  bool null() override { return value(); }
+  bool boolean(bool) override { return value(); }
+  bool number_integer(number_integer_t) override { return value(); }
+  bool number_unsigned(number_unsigned_t) override { return value(); }
+  bool number_float(number_float_t, const string_t&) override { return value(); }
+  bool binary(binary_t&) override { return value(); }
+  bool string(string_t& text) override {
+    // A tile layer is counted at its "type" (a layer of the map itself: an object in the root's "layers").
+    if (open_.size() == 3 && open_[1].key == "layers" && open_[2].key == "type" && text == "tilelayer" &&
+        ++tileLayers_ > MapLayers) {
+      refuseTileLayers(file_);
+    }
+    return value();
+  }
+  bool key(string_t& name) override {
+    open_.back().key = name;
+    return true;
+  }
+  bool start_object(std::size_t) override { return open(); }
+  bool start_array(std::size_t) override { return open(); }
+  bool end_object() override { return close(); }
+  bool end_array() override { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override {
+    refuse(file_, "not a JSON file that can be read: " + plainMessage(error));
+  }
+
+private:
+  struct Open {
+    std::string key;  // in an object: the key of the value being read; in an array: the array's own key
+    std::size_t values = 0;
+  };
+
+  // A value read inside the innermost open list: counted against that list's bound.
+  bool value() {
+    if (open_.empty()) return true;
+    Open& list = open_.back();
+    ++list.values;
+    const std::size_t depth = open_.size();
+    const bool tileEntries = list.key == "tiles" && (depth == 2 || (depth == 4 && open_[1].key == "tilesets"));
+    if (tileEntries && list.values > std::size_t(TileCount)) refuseTileEntries(file_);
+    if (list.key == "tilesets" && depth == 2 && list.values > 1) refuseTilesets(file_);
+    const bool cells = list.key == "data" && depth == 4 && open_[1].key == "layers";
+    if (cells && list.values > MostCells) refuseCells(file_);
+    return true;
+  }
+  bool open() {
+    value();
+    if (open_.size() >= std::size_t(NestingLimit)) {
+      refuse(file_, "values nested more than " + std::to_string(NestingLimit) + " deep");
+    }
+    // A list keeps the key it was opened under; an object begins with none.
+    open_.push_back({open_.empty() ? std::string() : open_.back().key});
+    return true;
+  }
+  bool close() {
+    open_.pop_back();
+    return true;
+  }
+
+  const fs::path& file_;
+  std::vector<Open> open_;
+  int tileLayers_ = 0;
+};
+
 json readJson(const fs::path& file) {
   const std::string text = readInputFile(file);
-  const json::parser_callback_t nesting = [&file](int depth, json::parse_event_t, json&) {
-    if (depth > NestingLimit) refuse(file, "values nested more than " + std::to_string(NestingLimit) + " deep");
-    return true;
-  };
-  try {
-    return json::parse(text, nesting);
-  } catch (const json::exception& error) {
-    refuse(file, "not a JSON file that can be read: " + plainMessage(error));
-  }
+  JsonBounds bounds(file);
+  json::sax_parse(text, &bounds);  // refuses what it finds wrong; what passes it parses
+  return json::parse(text);
 }
 
 // A value for a message: a number or text as written, a list or object only by its kind.
@@ -182,7 +265,9 @@ TiledTileset xmlTileset(const XmlElement& element, const fs::path& file) {
   tileset.origin = file.string();
   tileset.tileCount = intAttribute(element, "tilecount", file);
   tileset.properties = xmlProperties(element);
-  for (const XmlElement* tile : element.childrenNamed("tile")) {
+  const std::vector<const XmlElement*> tiles = element.childrenNamed("tile");
+  if (tiles.size() > std::size_t(TileCount)) refuseTileEntries(file);
+  for (const XmlElement* tile : tiles) {
     tileset.tileProperties[intAttribute(*tile, "id", file)] = xmlProperties(*tile);
   }
   return tileset;
@@ -206,6 +291,7 @@ std::vector<std::uint32_t> csvGids(const std::string& text, const std::string& l
     while (!item.empty() && std::isspace(static_cast<unsigned char>(item.front()))) item.remove_prefix(1);
     while (!item.empty() && std::isspace(static_cast<unsigned char>(item.back()))) item.remove_suffix(1);
     if (!item.empty() || end < text.size()) gids.push_back(parseGid(item, layer, file));
+    if (gids.size() > MostCells) refuseCells(file);
     at = end + 1;
   }
   return gids;
@@ -227,7 +313,9 @@ TiledLayer xmlLayer(const XmlElement& element, const fs::path& file) {
   if (encoding != nullptr) {
     layer.gids = csvGids(data->text, layer.name, file);
   } else {
-    for (const XmlElement* tile : data->childrenNamed("tile")) {
+    const std::vector<const XmlElement*> tiles = data->childrenNamed("tile");
+    if (tiles.size() > MostCells) refuseCells(file);
+    for (const XmlElement* tile : tiles) {
       const std::string* gid = tile->attribute("gid");
       layer.gids.push_back(gid ? parseGid(*gid, layer.name, file) : 0);
     }
@@ -244,6 +332,7 @@ TiledMap xmlMap(const fs::path& file) {
   TiledMap map;
   map.width = intAttribute(*root, "width", file);
   map.height = intAttribute(*root, "height", file);
+  if (root->childrenNamed("tileset").size() > 1) refuseTilesets(file);
   for (const auto& element : root->children) {
     if (element->name == "tileset") {
       const std::string* source = element->attribute("source");
@@ -253,6 +342,7 @@ TiledMap xmlMap(const fs::path& file) {
     } else if (element->name == "group") {
       refuse(file, "tile layers inside a group; keep the four tile layers at the top");
     } else if (element->name == "layer") {
+      if (map.layers.size() == std::size_t(MapLayers)) refuseTileLayers(file);
       map.layers.push_back(xmlLayer(*element, file));
     }
   }

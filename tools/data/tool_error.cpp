@@ -11,12 +11,6 @@ void refuse(const std::filesystem::path& file, const std::string& why) {
   throw ToolError(file.string() + ": " + why);
 }
 
-std::string excerpt(std::string_view text) {
-  constexpr std::size_t Shown = 40;
-  if (text.size() <= Shown) return kit::printable(text);
-  return kit::printable(text.substr(0, Shown)) + "... (" + std::to_string(text.size()) + " bytes)";
-}
-
 std::string readInputFile(const std::filesystem::path& file) {
   const kit::FileRead read = kit::readRegularFile(file, kit::DataFileLimit);
   if (!read.bytes) refuse(file, "cannot be opened: " + read.problem);

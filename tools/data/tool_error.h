@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/kit.h"
+
 namespace quillmere {
 
 // Deeper nesting than any Tiled file has (JSON values, XML elements) is refused while reading, so that no
@@ -23,9 +25,8 @@ public:
 // "<file>: <why>" as a ToolError.
 [[noreturn]] void refuse(const std::filesystem::path& file, const std::string& why);
 
-// A short, printable quotation of bad input: its first bytes, control characters escaped, and "..." with
-// the length when there is more.
-std::string excerpt(std::string_view text);
+// A short, printable quotation of bad input (kit's, shared with the game's script reader).
+using kit::excerpt;
 
 // A whole input file: a regular file within the data file limit, else a ToolError with the cause.
 std::string readInputFile(const std::filesystem::path& file);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace quillmere::formats {
 
@@ -17,14 +18,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-[[noreturn]] void cannotWrite(const fs::path& file, int error) {
-  throw std::runtime_error(file.string() + ": cannot be written: " + std::strerror(error));
+[[noreturn]] void cannotWrite(const fs::path& file, const std::string& cause) {
+  throw std::runtime_error(file.string() + ": cannot be written: " + cause);
 }
+[[noreturn]] void cannotWrite(const fs::path& file, int error) { cannotWrite(file, std::strerror(error)); }
 
 // A replaced file keeps its permissions; a new one gets what the umask allows, as a plain open would.
 mode_t modeFor(const fs::path& target) {
   struct stat info {};
-  if (::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
+  if (::lstat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
@@ -61,14 +63,26 @@ fs::path writeAside(const fs::path& target, std::span<const std::uint8_t> bytes,
 
 }  // namespace
 
+// Renaming over a device, a FIFO, a socket or a link would put a plain file in its place (as root, over
+// the system's own devices), and a folder in the way would fail only at its rename, after other files of
+// a batch had landed.
+void checkTarget(const fs::path& target) {
+  struct stat info {};
+  if (::lstat(target.c_str(), &info) != 0) {
+    if (errno == ENOENT) return;
+    cannotWrite(target, errno);
+  }
+  if (S_ISREG(info.st_mode)) return;
+  if (S_ISDIR(info.st_mode)) cannotWrite(target, EISDIR);
+  cannotWrite(target, S_ISLNK(info.st_mode) ? "a symbolic link, not a regular file" : "not a regular file");
+}
+
 FileBatch::~FileBatch() {
   for (const Pending& file : pending_) ::unlink(file.temporary.c_str());
 }
 
 void FileBatch::add(const fs::path& file, std::span<const std::uint8_t> bytes, Flush flush) {
-  // A folder in the way would fail only at its rename, after other files of the batch had landed.
-  struct stat info {};
-  if (::lstat(file.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) cannotWrite(file, EISDIR);
+  checkTarget(file);
   pending_.push_back({writeAside(file, bytes, flush), file});
 }
 
@@ -93,16 +107,22 @@ void writeFile(const fs::path& file, const std::string& text) {
   writeFile(file, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-void writeEncoded(const fs::path& file, const std::function<bool(std::FILE*)>& encode, Flush flush) {
+std::optional<std::vector<std::uint8_t>> encodeInMemory(const std::function<bool(std::FILE*)>& encode) {
   char* encoded = nullptr;
   std::size_t size = 0;
   std::FILE* stream = open_memstream(&encoded, &size);
-  if (stream == nullptr) throw std::runtime_error(file.string() + ": cannot be written: out of memory");
+  if (stream == nullptr) return std::nullopt;
   const bool written = encode(stream);
   const bool closed = std::fclose(stream) == 0;
   const std::unique_ptr<char, decltype(&std::free)> owned(encoded, std::free);
-  if (!written || !closed) throw std::runtime_error(file.string() + ": cannot be written");
-  writeFile(file, std::span(reinterpret_cast<const std::uint8_t*>(encoded), size), flush);
+  if (!written || !closed) return std::nullopt;
+  return std::vector<std::uint8_t>(encoded, encoded + size);
+}
+
+void writeEncoded(const fs::path& file, const std::function<bool(std::FILE*)>& encode, Flush flush) {
+  const std::optional<std::vector<std::uint8_t>> bytes = encodeInMemory(encode);
+  if (!bytes) throw std::runtime_error(file.string() + ": cannot be written: it could not be encoded");
+  writeFile(file, *bytes, flush);
 }
 
 }  // namespace quillmere::formats

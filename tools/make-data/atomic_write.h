@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,10 +23,19 @@ enum class Flush { ToDisk, Skip };
 void writeFile(const std::filesystem::path& file, std::span<const std::uint8_t> bytes, Flush flush = Flush::ToDisk);
 void writeFile(const std::filesystem::path& file, const std::string& text);
 
+// What encode writes to a stream (it returns false when it fails), gathered in memory; nothing when it
+// failed.
+std::optional<std::vector<std::uint8_t>> encodeInMemory(const std::function<bool(std::FILE*)>& encode);
+
 // What encode writes to a stream (it returns false when it fails), gathered in memory and then written as
 // writeFile does, so an encoder that stops part way leaves no half file. Failure throws as writeFile does.
 void writeEncoded(const std::filesystem::path& file, const std::function<bool(std::FILE*)>& encode,
                   Flush flush = Flush::ToDisk);
+
+// A file lands only where nothing is or over a regular file; anything else in its place (a folder, a
+// device, a FIFO, a socket, a symbolic link) is refused before anything is written. checkTarget is that
+// rule alone, for a file written in place: it throws as writeFile does.
+void checkTarget(const std::filesystem::path& file);
 
 // Files that land together. add() writes each one aside at once; commit() renames them all into place.
 // A batch that is never committed removes what it wrote aside and leaves every target as it was.

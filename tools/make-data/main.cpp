@@ -5,7 +5,8 @@
 #include <exception>
 #include <filesystem>
 #include <sstream>
-#include <set>
+#include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,9 @@ namespace {
 constexpr const char* Usage =
     "usage: quillmere-make-data ASSETS_DIR OUT_DIR [ICONS_DIR]\n"
     "Makes the demo's data files in OUT_DIR from the sources under ASSETS_DIR. Every file is written aside\n"
-    "first and lands only when all are made; files it did not make are left alone. Given ICONS_DIR, also\n"
-    "makes the desktop icons from the hero's art there, as ICONS_DIR/NxN/apps/quillmere.png.\n"
+    "first and lands only when all are made. A file it did not make, or one changed since, is never removed\n"
+    "nor written over: the run is refused instead. Given ICONS_DIR, also makes the desktop icons from the\n"
+    "hero's art there, as ICONS_DIR/NxN/apps/quillmere.png.\n"
     "Exit status: 0 made, 1 a source that cannot be read or a file that cannot be written, 2 usage.\n";
 
 // The data set as it will be written: file names relative to OUT, with their bytes.
@@ -103,41 +105,85 @@ void addCursors(const Palette& palette, DataFiles& files) {
   }
 }
 
-// The names an earlier run listed. Only names this maker could have made are taken (a plain name, or one
-// inside tiles/ or char/), so an edited listing can never reach outside OUT.
-std::set<std::string> earlierFiles(const fs::path& out) {
-  std::set<std::string> names;
+// A file's fingerprint in the listing (FNV-1a, 64 bits, in hex): enough to tell that someone changed it.
+std::string fingerprint(std::span<const std::uint8_t> bytes) {
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (const std::uint8_t byte : bytes) hash = (hash ^ byte) * 0x100000001b3ull;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return hex;
+}
+
+// What an earlier run listed: "NAME FINGERPRINT" a line (a listing of an older maker has the names
+// alone). Only names this maker could have made are taken (a plain name, or one inside tiles/ or char/),
+// so an edited listing can never reach outside OUT.
+using Listing = std::map<std::string, std::string>;  // name -> fingerprint, empty when not known
+
+Listing earlierFiles(const fs::path& out) {
+  Listing names;
   const kit::FileRead read = kit::readRegularFile(out / formats::MadeListingFile, kit::DataFileLimit);
   std::istringstream in(read.bytes ? std::string(read.bytes->begin(), read.bytes->end()) : std::string());
-  for (std::string name; std::getline(in, name);) {
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t blank = line.find(' ');
+    const std::string name = line.substr(0, blank);
     const fs::path path(name);
     const bool inFolder = std::distance(path.begin(), path.end()) == 2 &&
                           (*path.begin() == TileFolder || *path.begin() == HeroFolder);
     const bool plain = std::distance(path.begin(), path.end()) == 1;
     if ((plain || inFolder) && name.find("..") == std::string::npos && !path.filename().string().starts_with('.')) {
-      names.insert(name);
+      names[name] = blank == std::string::npos ? std::string() : line.substr(blank + 1);
     }
   }
   return names;
 }
 
+// A file in OUT is the maker's when an earlier run listed it and nobody changed it since: only such a
+// file is replaced or removed. A file made by hand (a map imported over the maker's) is kept.
+bool madeHere(const fs::path& out, const std::string& name, const Listing& earlier) {
+  const auto listed = earlier.find(name);
+  if (listed == earlier.end()) return false;
+  if (listed->second.empty()) return true;
+  const kit::FileRead read = kit::readRegularFile(out / name, kit::DataFileLimit);
+  return read.bytes && fingerprint(*read.bytes) == listed->second;
+}
+
+// A file in the way that is not the maker's is never overwritten, unless it already holds exactly what
+// this run would write.
+void checkOwnFiles(const fs::path& out, const DataFiles& files, const Listing& earlier) {
+  for (const auto& [name, bytes] : files) {
+    formats::checkTarget(out / name);
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(out / name, error)) || madeHere(out, name, earlier)) continue;
+    const kit::FileRead read = kit::readRegularFile(out / name, kit::DataFileLimit);
+    if (read.bytes && std::equal(read.bytes->begin(), read.bytes->end(), bytes.begin(), bytes.end())) continue;
+    throw std::runtime_error((out / name).string() +
+                             ": is not as quillmere-make-data made it; move it away or delete it, then make the data again");
+  }
+}
+
 // Every file is written aside before any lands, so a failure leaves the earlier set whole; then the files
-// an earlier run made and this one did not are removed. Files the maker never made are left alone.
+// an earlier run made and this one did not are removed. Files the maker never made, or that were changed
+// since, are left alone.
 void writeDataSet(const fs::path& out, const DataFiles& files) {
+  const Listing earlier = earlierFiles(out);
+  checkOwnFiles(out, files, earlier);
+  std::vector<std::string> stale;
+  for (const auto& [name, known] : earlier) {
+    const bool madeNow = std::any_of(files.begin(), files.end(), [&](const auto& file) { return file.first == name; });
+    if (!madeNow && madeHere(out, name, earlier)) stale.push_back(name);
+  }
   for (const char* folder : {TileFolder, HeroFolder}) fs::create_directories(out / folder);
-  const std::set<std::string> earlier = earlierFiles(out);
   std::string listing;
   formats::FileBatch batch;
   for (const auto& [name, bytes] : files) {
     batch.add(out / name, bytes);
-    listing += name + "\n";
+    listing += name + " " + fingerprint(bytes) + "\n";
   }
   batch.add(out / formats::MadeListingFile, asBytes(listing));
   batch.commit();
-  for (const std::string& name : earlier) {
-    const bool madeNow = std::any_of(files.begin(), files.end(), [&](const auto& file) { return file.first == name; });
+  for (const std::string& name : stale) {
     std::error_code ignored;
-    if (!madeNow) fs::remove(out / name, ignored);
+    fs::remove(out / name, ignored);
   }
 }
 
@@ -171,7 +217,7 @@ int runTool(int argc, char** argv) {
     writeDataSet(out, files);
     if (argc == 4) writeIcons(argv[3], art.hero[0], palette);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "quillmere-make-data: %s\n", error.what());
+    std::fprintf(stderr, "quillmere-make-data: %s\n", kit::printable(error.what()).c_str());
     return 1;
   }
   return 0;

@@ -1,6 +1,13 @@
 // quillmere-replay: runs the game on the headless backend under a replay script and writes the console
 // text, the last picture, optionally every shown frame, and a report of how the run ended.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -8,7 +15,11 @@
 #include <memory>
 #include <optional>
 #include <regex>
+#include <set>
+#include <span>
+#include <sstream>
 #include <string>
+#include <string_view>
 
 #include <CLI/CLI.hpp>
 
@@ -22,6 +33,7 @@
 #include "shell/shell.h"
 #include "tools/data/tool_error.h"
 #include "tools/data/world_source.h"
+#include "tools/make-data/atomic_write.h"
 #include "tools/make-data/formats.h"
 #include "tools/replay/png_file.h"
 #include "tools/replay/report.h"
@@ -56,39 +68,64 @@ public:
   using std::runtime_error::runtime_error;
 };
 
-std::string readScriptText(const fs::path& path) {
-  const kit::FileRead read = kit::readRegularFile(path, kit::DataFileLimit);
-  if (!read.bytes) throw UsageError(path.string() + ": cannot be read: " + read.problem);
-  return std::string(read.bytes->begin(), read.bytes->end());
-}
-
 // A script recorded on another data set still plays; the player is told its frames may differ.
-void checkDataSet(const fs::path& script, const std::string& text, const fs::path& data) {
+void checkDataSet(const fs::path& script, std::string_view text, const fs::path& data) {
   const std::optional<std::string> recorded = kit::headerDataHash(text);
   if (!recorded) return;
   const std::string here = kit::dataSetHash(data);
   if (*recorded == here) return;
   std::cerr << "quillmere-replay: " << kit::printable(script.string()) << " was recorded on another data set ("
-            << kit::printable(*recorded) << ", this one is " << here << "); replaying it anyway\n";
+            << kit::excerpt(*recorded) << ", this one is " << here << "); replaying it anyway\n";
 }
 
-std::vector<kit::ScriptCommand> loadScript(const fs::path& path, const fs::path& data) {
-  const std::string text = readScriptText(path);
-  std::vector<kit::ScriptCommand> commands;
+// The backend straight from the script's text: the text is the only copy of the script held.
+std::unique_ptr<kit::HeadlessBackend> loadScript(const Arguments& args) {
+  const kit::FileRead read = kit::readRegularFile(args.script, kit::DataFileLimit);
+  if (!read.bytes) throw UsageError(args.script.string() + ": cannot be read: " + read.problem);
+  const std::string_view text(reinterpret_cast<const char*>(read.bytes->data()), read.bytes->size());
+  std::unique_ptr<kit::HeadlessBackend> backend;
   try {
-    commands = kit::parseScript(text);
+    backend = std::make_unique<kit::HeadlessBackend>(
+        text, kit::HeadlessBackend::Options{.card = !args.noCard, .mouse = !args.noMouse, .maxVirtualMs = args.maxVirtualMs});
   } catch (const kit::ScriptError& error) {
-    throw UsageError(path.string() + ": " + error.what());
+    throw UsageError(args.script.string() + ": " + error.what());
   }
-  checkDataSet(path, text, data);
-  return commands;
+  checkDataSet(args.script, text, args.data);
+  return backend;
 }
 
-void writeText(const fs::path& path, const std::string& text) {
-  try {
-    formats::writeFile(path, text);
-  } catch (const std::runtime_error& error) {
-    throw OutputError(error.what());
+// What a run writes into --out. The frames it wrote are listed as they are written, so the next run
+// removes exactly those: a folder never mixes two runs, and a picture the user put there is never removed.
+constexpr const char* ConsoleFile = "console.txt";
+constexpr const char* LastPictureFile = "last.png";
+constexpr const char* ResultFile = "result.json";
+constexpr const char* FramesFolder = "frames";
+constexpr const char* WrittenFramesFile = ".frames-written";
+
+// The path as the file system resolves it (links followed as far as it exists), without a trailing
+// separator.
+fs::path resolved(const fs::path& path) {
+  std::error_code error;
+  fs::path real = fs::weakly_canonical(fs::absolute(path), error);
+  if (error) real = fs::absolute(path).lexically_normal();
+  return real.has_filename() ? real : real.parent_path();
+}
+
+bool isWithin(const fs::path& inner, const fs::path& folder) {
+  const fs::path innerPath = resolved(inner), folderPath = resolved(folder);
+  return std::mismatch(folderPath.begin(), folderPath.end(), innerPath.begin(), innerPath.end()).first == folderPath.end();
+}
+
+// The run's files never land among the data files: --out is not the data folder, a link to it or a
+// folder inside it, nor is the data where the run puts its film or what the game creates.
+void checkOutsideData(const fs::path& out, const fs::path& data) {
+  if (isWithin(out, data)) {
+    throw UsageError(out.string() + ": --out is inside the data folder " + data.string() + "; choose another folder");
+  }
+  for (const char* folder : {FramesFolder, CreatedFolder}) {
+    if (isWithin(data, out / folder)) {
+      throw UsageError(data.string() + ": the data folder is where the run writes into --out; choose another --out");
+    }
   }
 }
 
@@ -101,22 +138,103 @@ void checkFrameCount(const kit::HeadlessBackend& backend, int maxFrames) {
                    std::to_string(maxFrames) + "; shorten it, or raise --max-frames");
 }
 
-// The frames directory holds this run's frames only: frames of an earlier, longer run are removed.
-void prepareFrames(const fs::path& frames) {
-  std::error_code error;
-  fs::create_directories(frames, error);
-  if (error || !fs::is_directory(frames)) throw OutputError(frames.string() + ": cannot be created");
-  static const std::regex frameName("[0-9]{5,}\\.png");
-  for (const auto& entry : fs::directory_iterator(frames, error)) {
-    if (std::regex_match(entry.path().filename().string(), frameName)) fs::remove(entry.path(), error);
-  }
+bool isFrameName(const std::string& name) {
+  static const std::regex frameName("[0-9]{6,}\\.png");
+  return std::regex_match(name, frameName);
 }
+
+class RunFiles {
+public:
+  // Refuses, before anything is written, an --out whose frames folder holds a frame this tool did not
+  // write; then removes the earlier run's files.
+  RunFiles(fs::path out, bool frames) : out_(std::move(out)) {
+    checkFolders();
+    const std::set<std::string> earlier = earlierFrames();
+    if (frames) checkNoStrangeFrames(earlier);
+    std::error_code error;
+    fs::create_directories(out_, error);
+    if (error || !fs::is_directory(out_)) throw OutputError(out_.string() + ": cannot be created");
+    for (const std::string& name : earlier) removeRegular(out_ / FramesFolder / name);
+    for (const char* name : {ConsoleFile, LastPictureFile, ResultFile}) removeRegular(out_ / name);
+    if (frames) {
+      fs::create_directories(out_ / FramesFolder, error);
+      if (error || !fs::is_directory(out_ / FramesFolder)) throw OutputError((out_ / FramesFolder).string() + ": cannot be created");
+    }
+    startListing();
+  }
+  ~RunFiles() {
+    if (listing_ >= 0) ::close(listing_);
+  }
+  RunFiles(const RunFiles&) = delete;
+  RunFiles& operator=(const RunFiles&) = delete;
+
+  fs::path frame(const std::string& name) {
+    const std::string line = name + "\n";
+    if (::write(listing_, line.data(), line.size()) != ssize_t(line.size())) {
+      throw OutputError((out_ / WrittenFramesFile).string() + ": cannot be written: " + std::strerror(errno));
+    }
+    return out_ / FramesFolder / name;
+  }
+
+private:
+  // The film and what the game creates go into folders of --out itself, never through a link to another.
+  void checkFolders() const {
+    for (const char* folder : {FramesFolder, CreatedFolder}) {
+      std::error_code error;
+      const fs::file_status status = fs::symlink_status(out_ / folder, error);
+      if (fs::exists(status) && !fs::is_directory(status)) {
+        throw OutputError((out_ / folder).string() + ": cannot be written: not a folder");
+      }
+    }
+  }
+
+  std::set<std::string> earlierFrames() const {
+    std::set<std::string> names;
+    const kit::FileRead read = kit::readRegularFile(out_ / WrittenFramesFile, kit::DataFileLimit);
+    std::istringstream lines(read.bytes ? std::string(read.bytes->begin(), read.bytes->end()) : std::string());
+    for (std::string name; std::getline(lines, name);) {
+      if (isFrameName(name)) names.insert(name);
+    }
+    return names;
+  }
+
+  void checkNoStrangeFrames(const std::set<std::string>& earlier) const {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(out_ / FramesFolder, error)) {
+      const std::string name = entry.path().filename().string();
+      if (isFrameName(name) && !earlier.contains(name)) {
+        throw UsageError(entry.path().string() + ": a picture quillmere-replay did not write; move it away, or "
+                         "choose another --out");
+      }
+    }
+  }
+
+  static void removeRegular(const fs::path& file) {
+    std::error_code error;
+    if (fs::is_regular_file(fs::symlink_status(file, error))) fs::remove(file, error);
+  }
+
+  // The listing is the one file written in place, line by line as the frames are.
+  void startListing() {
+    const fs::path file = out_ / WrittenFramesFile;
+    try {
+      formats::checkTarget(file);
+    } catch (const std::runtime_error& error) {
+      throw OutputError(error.what());
+    }
+    listing_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (listing_ < 0) throw OutputError(file.string() + ": cannot be written: " + std::strerror(errno));
+  }
+
+  fs::path out_;
+  int listing_ = -1;
+};
 
 // The film: a picture for every retrace at which the display as the player sees it changed (a page
 // shown, a palette load, drawing on the shown page, the pointer moved or changed), named by that retrace.
 class Film {
 public:
-  explicit Film(fs::path folder) : folder_(std::move(folder)) {}
+  explicit Film(RunFiles& files) : files_(files) {}
 
   // The picture of this retrace is final: written when it differs from the last one, the film
   // starting from the black of the text mode.
@@ -126,7 +244,7 @@ public:
     if (*next_ == *last_) return;
     char name[32];
     std::snprintf(name, sizeof name, "%06lld.png", static_cast<long long>(retrace));
-    writePng(folder_ / name, *next_, formats::Flush::Skip);
+    writePng(files_.frame(name), *next_, formats::Flush::Skip);
     std::swap(next_, last_);
     ++written_;
   }
@@ -139,34 +257,27 @@ private:
     return black;
   }
 
-  fs::path folder_;
+  RunFiles& files_;
   std::unique_ptr<kit::DisplayImage> next_ = std::make_unique<kit::DisplayImage>();
   std::unique_ptr<kit::DisplayImage> last_ = textModePicture();
   int written_ = 0;
 };
 
 int replay(const Arguments& args) {
+  checkOutsideData(args.out, args.data);
   try {
     mountGivenWorld(args.data);
   } catch (const ToolError& error) {
     throw UsageError(error.what());
   }
-  const auto script = loadScript(args.script, args.data);
-  std::error_code error;
-  fs::create_directories(args.out, error);
-  if (error || !fs::is_directory(args.out)) throw OutputError(args.out.string() + ": cannot be created");
-
-  kit::HeadlessBackend backend(script,
-                               {.card = !args.noCard, .mouse = !args.noMouse, .maxVirtualMs = args.maxVirtualMs});
+  const std::unique_ptr<kit::HeadlessBackend> loaded = loadScript(args);
+  kit::HeadlessBackend& backend = *loaded;
   if (args.frames) checkFrameCount(backend, args.maxFrames);
+  RunFiles files(args.out, args.frames);
   Session session(backend, args.data);
   kit::setCreatedRoot(args.out / CreatedFolder);
-  const fs::path frames = args.out / "frames";
-  Film film(frames);
-  if (args.frames) {
-    prepareFrames(frames);
-    backend.setRetraceHook([&](std::int64_t retrace) { film.retraceEnded(retrace); });
-  }
+  Film film(files);
+  if (args.frames) backend.setRetraceHook([&](std::int64_t retrace) { film.retraceEnded(retrace); });
 
   RunOutcome outcome;
   try {
@@ -185,9 +296,18 @@ int replay(const Arguments& args) {
   if (!backend.lastKept()) backend.keepLastNow();
   std::cerr << backend.errorText() << std::flush;
 
-  writeText(args.out / "console.txt", backend.consoleText());
-  writePng(args.out / "last.png", backend.lastImage());
-  writeText(args.out / "result.json", makeReport(outcome, backend, film.written()).dump(2) + "\n");
+  // The three land together or not at all.
+  const std::string console = backend.consoleText();
+  const std::string report = makeReport(outcome, backend, film.written()).dump(2) + "\n";
+  try {
+    formats::FileBatch batch;
+    batch.add(args.out / ConsoleFile, std::span(reinterpret_cast<const std::uint8_t*>(console.data()), console.size()));
+    batch.add(args.out / LastPictureFile, pngBytes(backend.lastImage()));
+    batch.add(args.out / ResultFile, std::span(reinterpret_cast<const std::uint8_t*>(report.data()), report.size()));
+    batch.commit();
+  } catch (const std::runtime_error& error) {
+    throw OutputError(error.what());
+  }
   return outcome.status;
 }
 
@@ -205,7 +325,8 @@ int runTool(int argc, char** argv) {
       "A script recorded by quillmere --record names the data set it was played on; on another one the\n"
       "replay says so on standard error and plays on.\n"
       "What the game creates (a missing palette or font) goes into --out/created, never into --data,\n"
-      "and is listed in result.json.\n"
+      "and is listed in result.json. --out is never --data or inside it, and holds one run: the earlier\n"
+      "run's files and the frames it listed in --out/.frames-written are removed first.\n"
       "Exit status: the game's own for its ends (0, or 1 for a run-time error or a failed check), 3 when\n"
       "the script ran out first, 4 when --max-virtual-ms was reached, 2 for a bad command\n"
       "line, a malformed script, a --frames run longer than --max-frames allows, or output that cannot be\n"
@@ -224,7 +345,7 @@ int runTool(int argc, char** argv) {
   app.add_option("--out", args.out, "directory to write into (created if missing)")->required()->type_name("DIR");
   app.add_flag("--frames", args.frames, "also write the film, a picture for each retrace that changed the display");
   app.add_option("--max-virtual-ms", args.maxVirtualMs, "end the run when its virtual clock reaches MS")
-      ->check(CLI::PositiveNumber)
+      ->check(CLI::Range(std::int64_t{1}, kit::MaxVirtualMsLimit))
       ->type_name("MS")
       ->capture_default_str();
   app.add_option("--max-frames", args.maxFrames, "with --frames, the most pictures a run may write")

@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "tools/make-data/atomic_write.h"
@@ -37,7 +38,7 @@ bool writeRows(std::FILE* file, png_bytep* rows) {
 
 }  // namespace
 
-void writePng(const std::filesystem::path& path, const kit::DisplayImage& image, formats::Flush flush) {
+std::vector<std::uint8_t> pngBytes(const kit::DisplayImage& image) {
   std::vector<png_byte> rgb(image.size() * 3);
   for (std::size_t i = 0; i < image.size(); ++i) {
     rgb[3 * i] = png_byte(image[i] >> 16);
@@ -47,8 +48,15 @@ void writePng(const std::filesystem::path& path, const kit::DisplayImage& image,
   std::vector<png_bytep> rows(kit::ScreenHeight);
   for (int y = 0; y < kit::ScreenHeight; ++y) rows[y] = rgb.data() + std::size_t(y) * kit::ScreenWidth * 3;
 
+  auto bytes = formats::encodeInMemory([&](std::FILE* stream) { return writeRows(stream, rows.data()); });
+  if (!bytes) throw OutputError("a picture cannot be encoded");
+  return std::move(*bytes);
+}
+
+void writePng(const std::filesystem::path& path, const kit::DisplayImage& image, formats::Flush flush) {
+  const std::vector<std::uint8_t> bytes = pngBytes(image);
   try {
-    formats::writeEncoded(path, [&](std::FILE* stream) { return writeRows(stream, rows.data()); }, flush);
+    formats::writeFile(path, bytes, flush);
   } catch (const std::runtime_error& error) {
     throw OutputError(error.what());
   }

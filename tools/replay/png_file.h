@@ -1,8 +1,10 @@
 // Writing a composed display as a 640 x 480 RGB PNG, byte for byte the same for the same picture.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/headless/headless_backend.h"
 #include "tools/make-data/atomic_write.h"
@@ -15,6 +17,8 @@ public:
   using std::runtime_error::runtime_error;
 };
 
+// The PNG file's bytes.
+std::vector<std::uint8_t> pngBytes(const kit::DisplayImage& image);
 // Written aside and renamed into place; `flush` says whether it reaches the disk first.
 void writePng(const std::filesystem::path& path, const kit::DisplayImage& image,
               formats::Flush flush = formats::Flush::ToDisk);
