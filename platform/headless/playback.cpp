@@ -46,10 +46,12 @@ double Playback::positionMs() {
   return ticks / TicksPerMs;
 }
 
+// A pause stops the clock short of the moment the run waits for, even when the wait was about to end:
+// the picture that moment would show stays unshown until the viewer goes on or steps.
 void Playback::togglePause() {
   const double now = platform_.nowMs();
   if (!paused_) {
-    anchor(static_cast<std::int64_t>(std::min(virtualAt(now), static_cast<double>(waitingFor_))), now);
+    anchor(static_cast<std::int64_t>(std::min(virtualAt(now), static_cast<double>(waitingFor_ - 1))), now);
     paused_ = true;
     stepping_ = false;
     return;
@@ -81,9 +83,7 @@ void Playback::sleep(double ms) {
   lastYieldMs_ = platform_.nowMs();
 }
 
-void Playback::yieldNowAndThen() {
-  if (platform_.nowMs() - lastYieldMs_ >= YieldEveryMs) sleep(0);
-}
+bool Playback::yieldDue() const { return platform_.nowMs() - lastYieldMs_ >= YieldEveryMs; }
 
 void Playback::ended(std::int64_t ticks) {
   waitingFor_ = ticks;
@@ -98,7 +98,7 @@ void Playback::waitForSeek() {
 void Playback::advancing(std::int64_t from, std::int64_t to) {
   if (fastForward_) {
     if (to < seekTarget_) {
-      yieldNowAndThen();
+      if (yieldDue()) sleep(0);
       if (restart_) throw PlaybackRestart{};
       return;
     }
@@ -119,25 +119,30 @@ void Playback::advancing(std::int64_t from, std::int64_t to) {
   waitUntil(to);
 }
 
+// A control can come only while the run sleeps, so after every sleep, the short yields too, the wait looks
+// again at where the viewer wants it: a pause that came in a yield holds the picture that was to follow.
 void Playback::waitUntil(std::int64_t ticks) {
   waitingFor_ = ticks;
   for (;;) {
     if (restart_) throw PlaybackRestart{};
-    if (stepping_) return yieldNowAndThen();
-    if (paused_) {
-      // Paused, the clock stands where it was: a moment it has reached (a seek's target) is passed.
-      if (ticks <= anchorTicks_) return yieldNowAndThen();
+    if (!stepping_ && paused_ && ticks > anchorTicks_) {
       sleep(PausedSleepMs);
       continue;
     }
-    const double now = platform_.nowMs();
-    // Within a tick counts as there: a sleep shorter than that could not move a coarse clock on.
-    const double ahead = virtualAt(now) - static_cast<double>(ticks);
-    if (ahead > -1) {
+    if (!stepping_ && !paused_) {
+      const double now = platform_.nowMs();
+      // Within a tick counts as there: a sleep shorter than that could not move a coarse clock on.
+      const double ahead = virtualAt(now) - static_cast<double>(ticks);
+      if (ahead <= -1) {
+        sleep(-ahead / (speed_ * static_cast<double>(TicksPerMs)));
+        continue;
+      }
       if (ahead > MostLagTicks) anchor(ticks, now);
-      return yieldNowAndThen();
     }
-    sleep(-ahead / (speed_ * static_cast<double>(TicksPerMs)));
+    // Reached (stepping, or paused at a moment the clock stands on, a seek's target): on, after a yield
+    // when the processor has been kept too long.
+    if (!yieldDue()) return;
+    sleep(0);
   }
 }
 

@@ -54,8 +54,9 @@ public:
 private:
   void advancing(std::int64_t from, std::int64_t to);
   void waitUntil(std::int64_t ticks);
-  // Hands the processor to the platform now and then when no wait does (fast forward, a late run).
-  void yieldNowAndThen();
+  // The processor has been kept long enough without a real wait (fast forward, a late run) to be handed
+  // to the platform for a moment.
+  bool yieldDue() const;
   double virtualAt(double nowMs) const;
   void anchor(std::int64_t ticks, double nowMs);
   void sleep(double ms);

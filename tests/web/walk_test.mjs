@@ -11,6 +11,11 @@ const StatLabel = { x: 180, y: 470 };
 
 const linkOf = (url, script) => url + '#walk=' + deflateRawSync(Buffer.from(script)).toString('base64url');
 const walkState = (page) => page.evaluate(() => window.quillmere.walk());
+// The canvas once the browser has drawn its next frame, where a picture shown is drawn.
+async function drawnPixels(page) {
+  await page.evaluate(() => new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn))));
+  return canvasPixels(page);
+}
 
 function expectSame(what, canvas, picture) {
   if (!picture) throw new Error(`${what}: the replay has no picture there`);
@@ -30,7 +35,7 @@ async function playToEnd(page, link, script, args) {
   const ended = await until(page, 'the walk to end', result, 60000);
   const replayed = replay(args, script);
   expectResult('the walk', ended, replayed.report);
-  expectSame('the walk\'s last picture', await canvasPixels(page), replayed.pixels);
+  expectSame('the walk\'s last picture', await drawnPixels(page), replayed.pixels);
 }
 
 // A short walk: the introduction's key, a walk east with the button held, a stop, a walk north-west.
@@ -92,7 +97,7 @@ const cases = {
   async 'walk-controls'(args, { page, url }) {
     const replayed = replay(args, ControlsScript, { frames: true });
     await page.goto(linkOf(url, ControlsScript));
-    await until(page, 'the walk under way', async () => ((await walkState(page)) || { retrace: 0 }).retrace > 60);
+    await until(page, 'the walk under way', async () => ((await walkState(page)) || { retrace: 0 }).retrace > 60, 30000);
     await page.keyboard.press('Space');
     const paused = await until(page, 'the pause', async () => {
       const s = await walkState(page);
@@ -101,7 +106,7 @@ const cases = {
     await page.waitForTimeout(300);
     const still = await walkState(page);
     if (still.retrace !== paused.retrace) throw new Error(`paused at ${paused.retrace}, it went on to ${still.retrace}`);
-    expectSame(`paused at retrace ${still.retrace}`, await canvasPixels(page), replayed.frameAt(still.retrace));
+    expectSame(`paused at retrace ${still.retrace}`, await drawnPixels(page), replayed.frameAt(still.retrace));
 
     await page.keyboard.press('.');
     const stepped = await until(page, 'the step', async () => {
@@ -111,7 +116,7 @@ const cases = {
     if (stepped.retrace !== still.retrace + 1 || !stepped.paused) {
       throw new Error(`one retrace on from ${still.retrace} gave ${JSON.stringify(stepped)}`);
     }
-    expectSame(`stepped to retrace ${stepped.retrace}`, await canvasPixels(page), replayed.frameAt(stepped.retrace));
+    expectSame(`stepped to retrace ${stepped.retrace}`, await drawnPixels(page), replayed.frameAt(stepped.retrace));
 
     await page.evaluate(() => {
       const bar = document.getElementById('walk-time');
@@ -123,13 +128,13 @@ const cases = {
       return !s.seeking && s.retrace >= 0 && s;
     });
     if (sought.retrace !== 89 || !sought.paused) throw new Error(`a seek to 1.5 s gave ${JSON.stringify(sought)}`);
-    expectSame('sought to 1.5 s', await canvasPixels(page), replayed.frameAt(sought.retrace));
+    expectSame('sought to 1.5 s', await drawnPixels(page), replayed.frameAt(sought.retrace));
 
     await page.locator('#walk-speeds button[data-speed="4"]').click();
     await page.keyboard.press('Space');
     const ended = await until(page, 'the walk to end', result, 30000);
     expectResult('the walk at 4 x', ended, replayed.report);
-    expectSame('the walk\'s last picture', await canvasPixels(page), replayed.pixels);
+    expectSame('the walk\'s last picture', await drawnPixels(page), replayed.pixels);
   },
 
   // A walk recorded on another data set: the page says so before it plays, and plays on when asked.
@@ -148,7 +153,7 @@ const cases = {
     const ended = await until(page, 'the walk to end', result, 30000);
     const replayed = replay(args, script);
     expectResult('the walk on another world', ended, replayed.report);
-    expectSame('the walk\'s last picture', await canvasPixels(page), replayed.pixels);
+    expectSame('the walk\'s last picture', await drawnPixels(page), replayed.pixels);
   },
 
   // Links that are not walks: one plain line each, and nothing played or run.
