@@ -79,7 +79,8 @@ void setUpStage() {
   if (!std::filesystem::is_regular_file(dataDir() / MapFileName)) {
     throw kit::RunError(dataDir().string() + ": no demo data here (build quillmere_data or set QUILLMERE_DATA)");
   }
-  static Session session(backend, dataDir());
+  // Never destroyed: the world and the kit it owns are the main thread's, gone before any static.
+  [[maybe_unused]] static Session& session = *new Session(backend, dataDir());
   kit::setMode640x480();
   auto& w = world();
   loadPalette();

@@ -39,7 +39,21 @@ bool hidden(const std::filesystem::path& relative) {
                      [](const std::filesystem::path& part) { return part.string().starts_with('.'); });
 }
 
+// A world held in memory (an archive or an export converted) is hashed by its files, as a folder is.
+std::vector<std::string> filesInMemoryUnder(const MemoryFolder& folder, const std::string& inside) {
+  const std::string prefix = inside.empty() ? "" : inside + "/";
+  std::vector<std::string> files;
+  for (const auto& [name, bytes] : folder) {
+    if (!name.starts_with(prefix)) continue;
+    const std::string relative = name.substr(prefix.size());
+    if (!hidden(relative)) files.push_back(relative);
+  }
+  return files;
+}
+
 std::vector<std::string> filesUnder(const std::filesystem::path& root) {
+  std::string inside;
+  if (const auto folder = memoryFolderOf(root, inside)) return filesInMemoryUnder(*folder, inside);
   std::vector<std::string> files;
   std::error_code error;
   for (auto it = std::filesystem::recursive_directory_iterator(root, error);

@@ -33,6 +33,27 @@ if [ -x "$build/tools/data/quillmere-data" ]; then
   if [ -f "$work/export/map.png" ]; then
     convert "$work/export/map.png" -filter box -resize 25% -colors 256 "PNG8:$out/island.png"
   fi
+  # A world of one's own, as a maker makes it: the export's map edited (the village square's flagstones laid
+  # with the stone house's planks, as one would paint them in Tiled), then played from the export folder.
+  if command -v node >/dev/null; then
+    node - "$work/export/demo.tmj" <<'EDIT'
+const fs = require('fs');
+const file = process.argv[2];
+const map = JSON.parse(fs.readFileSync(file, 'utf8'));
+const ground = map.layers[0].data;
+const at = (column, row) => ground[row * map.width + column];
+const flagstones = new Set();
+for (let row = 29; row <= 32; ++row) for (let column = 30; column <= 37; ++column) flagstones.add(at(column, row));
+const planks = at(40, 26);
+map.layers[0].data = ground.map((gid) => (flagstones.has(gid) ? planks : gid));
+fs.writeFileSync(file, JSON.stringify(map));
+EDIT
+    status=0
+    "$build/tools/replay/quillmere-replay" --data "$work/export" --script "$here/pictures/first-frame.txt" \
+      --out "$work/own-world" || status=$?
+    [ "$status" -eq 3 ] || { echo "pictures: the edited world ended with status $status" >&2; exit 1; }
+    convert "$work/own-world/last.png" -define png:compression-level=9 "PNG8:$out/own-world.png"
+  fi
 fi
 # The page in a desktop window and on a phone, taken in Chromium from the page the build put together (77:
 # there is no page or no Chromium, and the script has said which).

@@ -79,7 +79,7 @@ void WebBackend::idle() {
 
 void WebBackend::pauseMs(int milliseconds) {
   presentIfDue();
-  pageSleep(std::max(milliseconds, 0), 0);
+  sleep(std::max(milliseconds, 0), false);
 }
 
 void WebBackend::writeLine(std::string_view line) { pageLine(std::string(line).c_str(), 0); }
@@ -109,7 +109,15 @@ std::int64_t WebBackend::pageNanos() {
 
 void WebBackend::sleepToNextRetrace(bool wakeOnInput) {
   const std::int64_t left = retrace_.nextStart() - retrace_.elapsed();
-  pageSleep(static_cast<double>(std::max<std::int64_t>(left, 0)) / NanosPerMs, wakeOnInput ? 1 : 0);
+  sleep(static_cast<double>(std::max<std::int64_t>(left, 0)) / NanosPerMs, wakeOnInput);
+}
+
+void WebBackend::sleep(double forMs, bool wakeOnInput) {
+  pageSleep(forMs, wakeOnInput ? 1 : 0);
+  if (endRequested_) {
+    endRequested_ = false;
+    throw QuitRequested{};
+  }
 }
 
 bool WebBackend::takeInput() {

@@ -39,6 +39,9 @@ public:
   // The page is no terminal: the end of a run is shown by the page, not by a prompt.
   bool consoleInteractive() override { return false; }
 
+  // Ends the run in progress at its next wait, as closing a window does (the page starts another world's run).
+  void endRun() { endRequested_ = true; }
+
 private:
   // The page's clock, which stands still while the tab is hidden: the game pauses with it and goes on
   // from the same moment, so nothing jumps.
@@ -52,8 +55,11 @@ private:
 
   void presentIfDue();
   void presentNow();
+  // Every wait hands the processor to the page, which may have asked for the run to end meanwhile.
+  void sleep(double forMs, bool wakeOnInput);
 
   bool displayOpen_ = false;
+  bool endRequested_ = false;
   bool endingShown_ = false;  // the picture as the player last saw it is on the canvas
   int buttons_ = 0;
   int keys_ = 0;  // keys (and clicks or taps) on the text screen not yet taken

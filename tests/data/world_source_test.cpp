@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "tests/data/data_fixture.h"
+#include "kit/data_hash.h"
 #include "tests/support/zip_writer.h"
 #include "tools/data/export.h"
 #include "tools/data/tool_error.h"
@@ -62,6 +63,21 @@ TEST(WorldSource, EveryFormGivesTheDataFolderBack) {
     }
   }
   EXPECT_EQ(filesOf(exported.path()).size() + filesOf(world).size(), before) << "nothing is written";
+}
+
+// A recorded session names the data set it was played on, also when that was a world mounted in memory.
+TEST(WorldSource, AMountedWorldHashesAsTheSameFolderOnDisk) {
+  const fs::path world = QUILLMERE_DATA_DIR;
+  TempDir scratch;
+  const fs::path zip = zipOf(filesOf(world, "world/"), scratch.path() / "world.zip");
+  mountGivenWorld(zip);
+  const std::string inMemory = kit::dataSetHash(zip);
+  kit::unmountMemoryFolder(zip);
+  EXPECT_EQ(inMemory, kit::dataSetHash(world));
+  const fs::path other = zipOf({{"world/demo.lis", {'0'}}}, scratch.path() / "other.zip");
+  mountGivenWorld(other);
+  EXPECT_NE(kit::dataSetHash(other), inMemory) << "another world, another hash";
+  kit::unmountMemoryFolder(other);
 }
 
 TEST(WorldSource, RefusesWhatIsNoWorldInOneLine) {

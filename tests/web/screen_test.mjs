@@ -22,8 +22,8 @@ const Screens = {
 };
 
 // The files of the page, each made to fail in every way.
-const PageFiles = ['page.css', 'fit.js', 'load.js', 'pointer.js', 'page.js', 'quillmere.js', 'quillmere.wasm',
-                   'quillmere.data'];
+const PageFiles = ['page.css', 'fit.js', 'load.js', 'pointer.js', 'world.js', 'page.js', 'quillmere.js',
+                   'quillmere.wasm', 'quillmere.data'];
 const Failures = {
   reset: (route) => route.abort('connectionreset'),
   'not found': (route) => route.fulfill({ status: 404, contentType: 'text/plain', body: 'not found\n' }),

@@ -15,13 +15,13 @@ namespace quillmere {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-bool isArchive(const fs::path& source) {
+bool isArchiveName(const fs::path& source) {
   std::string extension = source.extension().string();
   for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
   return extension == ".zip";
 }
+
+namespace {
 
 bool holdsExport(const kit::MemoryFolder& files) {
   for (const char* name : {exchange::MapFile, "demo.tmx"}) {
@@ -91,7 +91,7 @@ kit::MemoryFolder folderFiles(const fs::path& folder) {
 
 bool needsConverting(const fs::path& source) {
   std::error_code error;
-  if (isArchive(source) && fs::is_regular_file(source, error)) return true;
+  if (isArchiveName(source) && fs::is_regular_file(source, error)) return true;
   return fs::is_directory(source, error) && !fs::exists(source / TileListFileName, error) &&
          (fs::exists(source / exchange::MapFile, error) || fs::exists(source / "demo.tmx", error));
 }
@@ -115,7 +115,7 @@ kit::MemoryFolder worldFromFiles(kit::MemoryFolder given, const fs::path& shownN
 
 kit::MemoryFolder readWorld(const fs::path& source) {
   try {
-    if (isArchive(source)) {
+    if (isArchiveName(source)) {
       const std::string bytes = readInputFile(source);
       const std::span archive(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
       return worldFromFiles(unpackWorldArchive(archive, kit::printable(source.string())), source);

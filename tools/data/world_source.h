@@ -17,6 +17,9 @@ namespace quillmere {
 inline constexpr std::size_t WorldFileLimit = 1024;
 inline constexpr std::uint64_t WorldBytesLimit = 256u << 20;
 
+// Whether `source` is named as an archive (.zip, in any case).
+bool isArchiveName(const std::filesystem::path& source);
+
 // Whether `source` needs converting: a .zip, or a folder that holds the editor's map rather than a tile list.
 bool needsConverting(const std::filesystem::path& source);
 

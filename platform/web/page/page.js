@@ -76,6 +76,14 @@ const waiting = {
   inputArrived() {
     if (this.sleeper && this.sleeper.wakeOnInput) this.arm(true);
   },
+  // The game asked to end its run goes on at once (from a timer) to see that.
+  wakeNow() {
+    const s = this.sleeper;
+    if (!s) return;
+    this.sleeper = null;
+    clearTimeout(this.timer);
+    setTimeout(s.wakeUp, 0);
+  },
 };
 
 // Hiding lets go of the buttons, and the clock stops once the game has read that, so that its last step
@@ -237,6 +245,10 @@ const page = {
     playAgain.hidden = false;
     playAgain.focus();
   },
+  // The first run waits for the world the page's address names (world.js), if it names one.
+  waitForFirstWorld(wakeUp) {
+    Promise.resolve(pageGame.firstWorld()).finally(() => setTimeout(wakeUp, 0));
+  },
   waitForPlayAgain(wakeUp) {
     playAgain.onclick = () => {
       playAgain.onclick = null;
@@ -279,6 +291,20 @@ window.addEventListener('error', (event) => {
 window.addEventListener('unhandledrejection', (event) => {
   if (!started) loadFailed(StartupStopped);
   else if (!runResult) runAborted('quillmere: ' + (event.reason && event.reason.message || event.reason));
+});
+
+// What world.js plays worlds through: the data folder `root` in the game's file system, from a new run that
+// replaces the one in progress (or the wait for "Play again").
+Object.assign(pageGame, {
+  playWorld(root) {
+    const text = Module.allocateUTF8(root);
+    const wasPlaying = Module._quillmerePlayWorld(text);
+    Module._free(text);
+    if (wasPlaying) waiting.wakeNow();
+    else if (playAgain.onclick) playAgain.onclick();
+  },
+  // The game's main is running (it may still wait for its first world).
+  ready: () => Boolean(Module.calledRun) && !failed,
 });
 
 // For players' bug reports and for tests.

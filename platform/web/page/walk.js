@@ -177,7 +177,8 @@ Module.walk = {
     walk.endMs = endMs;
     timeBar.max = String(endMs);
     Module.page.inputOff = true;
-    $('help').hidden = true;
+    // The walk holds the page: a world given now would play only after it, so none is offered.
+    for (const id of ['help', 'play-world', 'play-world-folder', 'back-to-island']) if ($(id)) $(id).hidden = true;
     bar.hidden = false;
     pageFit.refit();
     requestAnimationFrame(showStateEachFrame);
@@ -230,10 +231,12 @@ async function openRecording(file) {
 $('open-walk-file').addEventListener('change', (event) => {
   if (event.target.files.length) openRecording(event.target.files[0]);
 });
-window.addEventListener('dragover', (event) => event.preventDefault());
+// A drop of one recording is a walk; anything else dropped is a world (world.js).
 window.addEventListener('drop', (event) => {
+  const files = event.dataTransfer.files;
+  if (files.length !== 1 || !pageGame.isWalkFile(files[0].name)) return;
   event.preventDefault();
-  if (event.dataTransfer.files.length) openRecording(event.dataTransfer.files[0]);
+  openRecording(files[0]);
 });
 
 // Copies the link, or shows it where the page may not copy.
