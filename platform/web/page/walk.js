@@ -228,9 +228,15 @@ async function openRecording(file) {
   location.assign(await linkOf(await file.text()));
   location.reload();
 }
-$('open-walk-file').addEventListener('change', (event) => {
-  if (event.target.files.length) openRecording(event.target.files[0]);
-});
+// One recording chosen with "Play your own world" is a walk; the world's chooser never sees it.
+$('world-files').addEventListener('change', (event) => {
+  const files = event.target.files;
+  if (files.length !== 1 || !pageGame.isWalkFile(files[0].name)) return;
+  event.stopImmediatePropagation();
+  const file = files[0];
+  event.target.value = '';
+  openRecording(file);
+}, { capture: true });
 // A drop of one recording is a walk; anything else dropped is a world (world.js).
 window.addEventListener('drop', (event) => {
   const files = event.dataTransfer.files;
