@@ -1,6 +1,9 @@
 // Shared walks in a real Chromium, against the replay tool's pictures of the same script: a session's
 // link played in a fresh page, the controls landing on the film's pictures, and links that are not walks.
 // Usage: node walk_test.mjs CASE --page DIR --chromium PATH --replay TOOL --data DIR; exit 77 is a skip.
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { deflateRawSync, inflateRawSync } from 'node:zlib';
 
 import {
@@ -135,6 +138,30 @@ const cases = {
     const ended = await until(page, 'the walk to end', result, 30000);
     expectResult('the walk at 4 x', ended, replayed.report);
     expectSame('the walk\'s last picture', await drawnPixels(page), replayed.pixels);
+  },
+
+  // A recording chosen on the page does what its link does: the page goes to the link and plays it.
+  async 'walk-file'(args, { page, url }) {
+    await startGame(page, url);
+    const work = mkdtempSync(join(tmpdir(), 'quillmere-walk-'));
+    try {
+      const file = join(work, 'session.txt');
+      writeFileSync(file, ControlsScript);
+      const reloaded = page.waitForEvent('load', { timeout: 30000 });
+      await page.locator('#world-files').setInputFiles(file);
+      await reloaded;
+      const packed = page.url().slice(page.url().indexOf('#walk=') + '#walk='.length);
+      if (!page.url().startsWith(url + '#walk=') ||
+          inflateRawSync(Buffer.from(packed, 'base64url')).toString() !== ControlsScript) {
+        throw new Error(`the page went to ${page.url()}`);
+      }
+      const ended = await until(page, 'the walk to end', result, 60000);
+      const replayed = replay(args, ControlsScript);
+      expectResult('the walk', ended, replayed.report);
+      expectSame('the walk\'s last picture', await drawnPixels(page), replayed.pixels);
+    } finally {
+      rmSync(work, { recursive: true, force: true });
+    }
   },
 
   // A walk recorded on another data set: the page says so before it plays, and plays on when asked.
