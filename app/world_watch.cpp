@@ -10,7 +10,7 @@
 
 #include "kit/kit.h"
 #include "tools/data/check.h"
-#include "tools/data/tool_error.h"
+#include "tools/common/tool_error.h"
 #include "tools/data/world_source.h"
 
 namespace quillmere {

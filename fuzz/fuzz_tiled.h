@@ -8,7 +8,7 @@
 #include "fuzz_support.h"
 #include "kit/kit.h"
 #include "tools/data/import.h"
-#include "tools/data/tool_error.h"
+#include "tools/common/tool_error.h"
 
 namespace fuzz {
 

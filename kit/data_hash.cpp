@@ -14,24 +14,22 @@ namespace kit {
 
 namespace {
 
-constexpr std::uint64_t FnvOffset = 0xcbf29ce484222325ull;
 constexpr std::uint64_t FnvPrime = 0x100000001b3ull;
 
 class Fnv {
 public:
   void add(std::string_view text) {
-    for (const char c : text) byte(std::uint8_t(c));
-    byte(0);  // so that "ab" + "c" and "a" + "bc" differ
+    hash_ = fnv1a(text, hash_);
+    hash_ = fnv1a(std::string_view("\0", 1), hash_);  // so that "ab" + "c" and "a" + "bc" differ
   }
   void add(const std::vector<std::uint8_t>& bytes) {
     add(std::to_string(bytes.size()));
-    for (const std::uint8_t b : bytes) byte(b);
+    hash_ = fnv1a(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), hash_);
   }
   std::uint64_t value() const { return hash_; }
 
 private:
-  void byte(std::uint8_t b) { hash_ = (hash_ ^ b) * FnvPrime; }
-  std::uint64_t hash_ = FnvOffset;
+  std::uint64_t hash_ = Fnv1aBasis;
 };
 
 bool hidden(const std::filesystem::path& relative) {
@@ -70,6 +68,11 @@ std::vector<std::string> filesUnder(const std::filesystem::path& root) {
 }
 
 }  // namespace
+
+std::uint64_t fnv1a(std::string_view bytes, std::uint64_t hash) {
+  for (const char c : bytes) hash = (hash ^ std::uint8_t(c)) * FnvPrime;
+  return hash;
+}
 
 std::string dataSetHash(const std::filesystem::path& root) {
   Fnv fnv;

@@ -59,7 +59,7 @@ fi
 # there is no page or no Chromium, and the script has said which).
 if command -v node >/dev/null; then
   status=0
-  node "$here/page_pictures.mjs" "$here/../build/web" "$out" || status=$?
+  node "$here/page_pictures.mjs" "$build/web/page" "$out" || status=$?
   [ "$status" -eq 0 ] || [ "$status" -eq 77 ] || { echo "pictures: the page's pictures failed" >&2; exit 1; }
 else
   echo "pictures: node is not installed; the page's pictures are skipped (scripts/setup.sh test)" >&2

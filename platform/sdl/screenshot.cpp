@@ -1,9 +1,8 @@
 // The F12 picture: where it goes (the desktop's own pictures folder), a fresh numbered name claimed
-// atomically, and the PNG written through libpng's simplified interface.
+// atomically, and the display's PNG bytes written into it.
 #include "platform/sdl/screenshot.h"
 
 #include <fcntl.h>
-#include <png.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -16,6 +15,8 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "kit/display_png.h"
 
 namespace kit {
 
@@ -78,34 +79,20 @@ int createNumbered(const std::filesystem::path& folder, std::filesystem::path& p
   throw std::runtime_error(folder.string() + ": every picture number is taken");
 }
 
-std::vector<std::uint8_t> toRgb(std::span<const std::uint32_t, PageBytes> picture) {
-  std::vector<std::uint8_t> rgb;
-  rgb.reserve(3 * picture.size());
-  for (const std::uint32_t pixel : picture) {
-    rgb.push_back(std::uint8_t(pixel >> 16));
-    rgb.push_back(std::uint8_t(pixel >> 8));
-    rgb.push_back(std::uint8_t(pixel));
+// Empty on success, else what went wrong. The descriptor is closed either way.
+std::string writeAll(int fd, const std::vector<std::uint8_t>& bytes) {
+  std::string reason;
+  for (std::size_t done = 0; done < bytes.size() && reason.empty();) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += std::size_t(n);
+    } else if (n == 0) {
+      reason = "no byte could be written";
+    } else if (errno != EINTR) {
+      reason = std::strerror(errno);
+    }
   }
-  return rgb;
-}
-
-// Empty on success, else what went wrong.
-std::string writePng(int fd, const std::vector<std::uint8_t>& rgb) {
-  std::FILE* file = fdopen(fd, "wb");
-  if (!file) {
-    const std::string reason = std::strerror(errno);
-    close(fd);
-    return reason;
-  }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = ScreenWidth;
-  image.height = ScreenHeight;
-  image.format = PNG_FORMAT_RGB;
-  const bool written = png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr) != 0;
-  std::string reason = written ? "" : image.message;
-  png_image_free(&image);
-  if (std::fclose(file) != 0 && reason.empty()) reason = std::strerror(errno);
+  if (close(fd) != 0 && reason.empty()) reason = std::strerror(errno);
   return reason;
 }
 
@@ -121,10 +108,10 @@ std::filesystem::path picturesFolder() {
 
 std::filesystem::path savePicture(const std::filesystem::path& folder,
                                   std::span<const std::uint32_t, PageBytes> picture) {
-  const std::vector<std::uint8_t> rgb = toRgb(picture);
+  const std::vector<std::uint8_t> png = displayPng(picture);
   std::filesystem::path path;
   const int fd = createNumbered(folder, path);
-  const std::string failure = writePng(fd, rgb);
+  const std::string failure = writeAll(fd, png);
   if (failure.empty()) return path;
   unlink(path.c_str());
   throw std::runtime_error(path.string() + ": " + failure);

@@ -7,7 +7,7 @@
 #include "tests/data/data_fixture.h"
 #include "tools/data/check.h"
 #include "tools/data/reach.h"
-#include "tools/make-data/formats.h"
+#include "tools/common/formats.h"
 #include "world/world_state.h"
 
 using namespace quillmere;

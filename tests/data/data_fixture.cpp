@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "tools/make-data/formats.h"
+#include "tools/common/formats.h"
 
 using namespace quillmere;
 

@@ -10,11 +10,12 @@
 #include <sstream>
 
 #include "tests/data/data_fixture.h"
+#include "tests/support/child_process.h"
 #include "tools/data/export.h"
 #include "tools/data/import.h"
-#include "tools/data/indexed_png.h"
-#include "tools/data/tool_error.h"
-#include "tools/make-data/formats.h"
+#include "tools/common/indexed_png.h"
+#include "tools/common/tool_error.h"
+#include "tools/common/formats.h"
 
 using namespace quillmere;
 
@@ -212,39 +213,38 @@ TEST_F(Import, RefusesPicturesThatDoNotFitTheirFile) {
 }
 
 // The tool as a program: its statuses, and a refused import leaves no file behind.
-std::string run(const std::string& arguments, int& status) {
-  const std::string command = std::string(QUILLMERE_DATA_TOOL) + " " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string output;
-  char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  status = WEXITSTATUS(pclose(pipe));
-  return output;
+std::string run(const std::vector<std::string>& arguments, int& status) {
+  std::vector<std::string> argv{QUILLMERE_DATA_TOOL};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  const testworld::TempDir logs;
+  const testworld::ChildRun child = testworld::runChild(argv, logs.path());
+  status = child.status;
+  return child.output + child.errors;
 }
 
 TEST_F(Import, TheCommandLineReportsRefusalsAndProblemsByItsStatus) {
   int status = 0;
   const fs::path refused = changedMap([](json& m) { m["layers"][0]["data"][5] = 0x40000001u; });
   const fs::path out = exported() / "refused.map";
-  const std::string output = run("import map " + refused.string() + " " + out.string(), status);
+  const std::string output = run({"import", "map", refused.string(), out.string()}, status);
   EXPECT_EQ(status, 1);
   EXPECT_NE(output.find("quillmere-data: " + refused.string() + ": layer \"layer 0: ground\" cell (5, 0) holds a flipped"),
             std::string::npos) << output;
   EXPECT_FALSE(fs::exists(out));
 
-  run("import map " + (exported() / "demo.tmj").string() + " " + out.string(), status);
+  run({"import", "map", (exported() / "demo.tmj").string(), out.string()}, status);
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(fs::exists(out));
 
   const TempDir broken(testworld::TestWorld().write());
   fs::remove(broken.path() / "mouse9.mos");
-  EXPECT_EQ(run("check " + broken.path().string(), status), "mouse9.mos: cannot be opened: missing  [error]\n" +
+  EXPECT_EQ(run({"check", broken.path().string()}, status), "mouse9.mos: cannot be opened: missing  [error]\n" +
                                                                 broken.path().string() + ": 1 error, 0 warnings\n");
   EXPECT_EQ(status, 1);
-  run("check " + std::string(QUILLMERE_DATA_DIR), status);
+  run({"check", QUILLMERE_DATA_DIR}, status);
   EXPECT_EQ(status, 0);
 
-  const std::string help = run("--help", status);
+  const std::string help = run({"--help"}, status);
   for (const char* kind : {"check DIR", "export DIR OUT", "sprite IN.png OUT.spr", "map IN.tmj|IN.tmx OUT.map", "all EXPORT_DIR DATA_DIR"}) {
     EXPECT_NE(help.find(kind), std::string::npos) << kind;
   }

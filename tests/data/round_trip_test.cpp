@@ -10,8 +10,8 @@
 #include "tests/data/data_fixture.h"
 #include "tools/data/export.h"
 #include "tools/data/import.h"
-#include "tools/data/indexed_png.h"
-#include "tools/make-data/formats.h"
+#include "tools/common/indexed_png.h"
+#include "tools/common/formats.h"
 #include "world/world_state.h"
 
 using namespace quillmere;

@@ -8,7 +8,7 @@
 #include "kit/data_hash.h"
 #include "tests/support/zip_writer.h"
 #include "tools/data/export.h"
-#include "tools/data/tool_error.h"
+#include "tools/common/tool_error.h"
 #include "tools/data/world_source.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The file writers and the palette table: the bytes the game's readers expect, and refusals of what they
 // could not read.
-#include "tools/make-data/formats.h"
+#include "tools/common/formats.h"
 
 #include <functional>
 #include <stdexcept>
@@ -8,7 +8,7 @@
 #include "demo_files.h"
 #include "kit/kit.h"
 #include "tests/kit/kit_fixture.h"
-#include "tools/make-data/palette.h"
+#include "tools/common/palette.h"
 #include "world/text_number_reader.h"
 
 using namespace quillmere;

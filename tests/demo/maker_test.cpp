@@ -1,13 +1,13 @@
 // The data maker as a program: the same bytes on every run, no file of an earlier run left behind, and a
 // broken source reported by file and line with the data directory left as it was.
-#include <sys/wait.h>
-
 #include <map>
 #include <string>
+#include <vector>
 
 #include "demo_files.h"
-#include "tools/data/indexed_png.h"
-#include "tools/make-data/formats.h"
+#include "tests/support/child_process.h"
+#include "tools/common/indexed_png.h"
+#include "tools/common/formats.h"
 
 using namespace quillmere;
 
@@ -21,23 +21,15 @@ struct MakerRun {
   std::string errors;
 };
 
-MakerRun makeData(const std::string& arguments) {
+MakerRun makeData(const std::vector<std::string>& arguments) {
   const TempDir scratch;
-  const auto errors = scratch.path() / "errors";
-  const std::string command = std::string(QUILLMERE_MAKE_DATA) + " " + arguments + " 2>" + errors.string();
-  const int status = std::system(command.c_str());
-  const auto text = bytesOf(errors);
-  return MakerRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(text.begin(), text.end())};
+  std::vector<std::string> argv{QUILLMERE_MAKE_DATA};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  const testworld::ChildRun run = testworld::runChild(argv, scratch.path());
+  return MakerRun{run.status, run.errors};
 }
 
-MakerRun makeData(const fs::path& assets, const fs::path& out) {
-  std::string arguments = "'";
-  arguments += assets.string();
-  arguments += "' '";
-  arguments += out.string();
-  arguments += "'";
-  return makeData(arguments);
-}
+MakerRun makeData(const fs::path& assets, const fs::path& out) { return makeData({assets.string(), out.string()}); }
 
 // Every file under a directory, by its path relative to it, with its bytes.
 std::map<std::string, std::vector<std::uint8_t>> treeOf(const fs::path& root) {
@@ -75,9 +67,9 @@ TEST(DataMaker, TwoRunsGiveTheSameBytesAsTheBuildsDataAndRemoveOnlyWhatAnEarlier
 }
 
 TEST(DataMaker, WithoutItsTwoDirectoriesItShowsItsUsage) {
-  const MakerRun run = makeData(AssetsDir.string());
+  const MakerRun run = makeData(std::vector<std::string>{AssetsDir.string()});
   EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.errors.find("usage: quillmere-make-data ASSETS_DIR OUT_DIR"), std::string::npos);
+  EXPECT_NE(run.errors.find("OUT_DIR is required"), std::string::npos) << run.errors;
 }
 
 TEST(DataMaker, ABrokenSourceIsNamedByFileAndLineAndTheDataDirectoryIsKept) {
@@ -116,8 +108,7 @@ TEST(DataMaker, ABrokenSourceIsNamedByFileAndLineAndTheDataDirectoryIsKept) {
 
 TEST(DataMaker, TheIconsAreTheFirstHeroFrameEnlargedAndClearWhereTheFrameIsClear) {
   const TempDir out, icons;
-  const std::string arguments = "'" + AssetsDir.string() + "' '" + out.path().string() + "' '" + icons.path().string() + "'";
-  ASSERT_EQ(makeData(arguments).status, 0);
+  ASSERT_EQ(makeData({AssetsDir.string(), out.path().string(), icons.path().string()}).status, 0);
   EXPECT_EQ(treeOf(out.path()), treeOf(DataDir)) << "the icons stay out of the data";
   const auto sprite = bytesOf(DataDir / "char" / "wizard1.spr");
   ASSERT_EQ(sprite.size(), 7u + 4u + 32u * 32u);

@@ -6,26 +6,17 @@ set -euo pipefail
 
 game=$1 data=$2 replay=$3 walk=$4
 
-skip() { echo "SKIPPED: $*"; exit 77; }
+# skip, need_tools, make_scratch, within, start_xvfb
+source "$(dirname "$0")/../support/game_process.sh"
+
 fail() {
   echo "FAILED: $*" >&2
   for log in out err; do [ -s "$work/$log" ] && { echo "--- game std$log:"; cat "$work/$log"; } >&2; done
   exit 1
 }
-for tool in Xvfb xdotool import compare; do
-  command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup.sh test installs it)"
-done
 
-work=$(mktemp -d)
-xvfb_pid='' game_pid=''
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-. "$(dirname "$0")/x_server.sh"
+need_tools Xvfb xdotool import compare
+make_scratch
 start_xvfb
 
 status=0
@@ -57,7 +48,7 @@ different=$(compare -metric AE "$work/last.png" "$work/replay/last.png" null: 2>
 [ "$different" -eq 0 ] || fail "the walk's last picture differs from the replay's in $different pixels"
 
 xdotool key Escape
-within 10 bash -c "! kill -0 $game_pid 2>/dev/null" || fail "Escape did not end the walk"
+within 10 game_gone || fail "Escape did not end the walk"
 status=0
 wait "$game_pid" || status=$?
 game_pid=''

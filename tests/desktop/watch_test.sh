@@ -6,39 +6,18 @@
 set -euo pipefail
 
 game=$1 data=$2
+# skip, need_tools, make_scratch, within, game_alive, game_gone
+source "$(dirname "$0")/../support/game_process.sh"
 
-skip() { echo "SKIPPED: $*"; exit 77; }
 fail() {
   echo "FAILED: $*" >&2
   [ -s "$work/err" ] && { echo "--- game stderr:"; cat "$work/err"; } >&2
   exit 1
 }
-for tool in Xvfb xdotool import convert compare; do
-  command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup.sh test installs it)"
-done
+need_tools Xvfb xdotool import convert compare
 
-work=$(mktemp -d)
-xvfb_pid='' game_pid=''
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_scratch
 
-within() {
-  local tries=$(($1 * 10)); shift
-  while ! "$@"; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || return 1
-    sleep 0.1
-  done
-}
-game_alive() {
-  local state
-  state=$(awk '{print $3}' "/proc/$game_pid/stat" 2>/dev/null) && [ -n "$state" ] && [ "$state" != Z ]
-}
-game_gone() { ! game_alive; }
 shot() { import -window root "$work/$1.png"; }
 differ() {  # pixels that differ between two shots, inside w x h at (x, y)
   convert "$work/$1.png" -crop "$5x$6+$3+$4" +repage "$work/a.png"

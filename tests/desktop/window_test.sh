@@ -19,8 +19,9 @@
 set -euo pipefail
 
 mode=$1 game=$2 data=$3 closer=$4 intro_picture=$5 replay=$6
+# skip, need_tools, make_scratch, within, game_alive, game_gone
+source "$(dirname "$0")/../support/game_process.sh"
 
-skip() { echo "SKIPPED: $*"; exit 77; }
 fail() {
   echo "FAILED: $*" >&2
   for log in out err; do [ -s "$work/$log" ] && { echo "--- game std$log:"; cat "$work/$log"; } >&2; done
@@ -38,21 +39,12 @@ if [ "$mode" = none ]; then
   exit 0
 fi
 
-for tool in Xvfb xdotool import convert compare; do
-  command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup.sh test installs it)"
-done
+need_tools Xvfb xdotool import convert compare
 
-work=$(mktemp -d)
-xvfb_pid='' game_pid=''
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_scratch
 [ -f "$data/demo.map" ] || fail "no demo data in $data"
 
-. "$(dirname "$0")/x_server.sh"
+
 # No window manager runs; the bare screen is a full-HD one.
 screen=640x480x24
 [ "$mode" = bare ] && screen=1920x1080x24
@@ -90,12 +82,6 @@ stat_shown() {
   shot stat && [ "$(white_in stat 450 280 160 16)" -gt 0 ] && [ "$(differ walked stat)" -gt 15000 ]
 }
 world_back() { walk_label_lit back && [ "$(differ walked back 0 0 120 14)" -eq 0 ]; }
-# Running, not merely waiting to be reaped.
-game_alive() {
-  local state
-  state=$(awk '{print $3}' "/proc/$game_pid/stat" 2>/dev/null) && [ -n "$state" ] && [ "$state" != Z ]
-}
-game_gone() { ! game_alive; }
 pin_to_corner() { xdotool mousemove_relative -- -2000 -2000; }
 move_by() { xdotool mousemove_relative -- "$1" "$2"; sleep 0.3; }
 # A click as a touchpad tap or a remote desktop sends it: press and release in one batch of events.

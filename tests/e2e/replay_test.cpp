@@ -1,10 +1,6 @@
 // Whole games played by the real quillmere-replay binary on the small test world: each scenario is a
 // script, the result.json fields that follow from the game's rules, and where a picture proves it, the
 // colours of regions of last.png or of a shown frame.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -22,11 +18,10 @@
 
 #include "kit/data_hash.h"
 #include "kit/recorder.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test_world.h"
 
 using namespace quillmere;
-
-extern char** environ;
 
 namespace {
 
@@ -557,25 +552,12 @@ struct Replay {
   std::string errors;  // its standard error
 };
 
-Replay runReplay(const std::vector<std::string>& arguments, const fs::path& errorFile) {
+// The replay with these arguments; its standard output and error are kept in `logs`.
+Replay runReplay(const std::vector<std::string>& arguments, const fs::path& logs) {
   std::vector<std::string> argv{QUILLMERE_REPLAY};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  std::vector<char*> pointers;
-  for (auto& a : argv) pointers.push_back(a.data());
-  pointers.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  Replay replay;
-  if (posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ) == 0) {
-    int wstatus = 0;
-    if (waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) replay.status = WEXITSTATUS(wstatus);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  replay.errors = readFile(errorFile);
-  return replay;
+  const testworld::ChildRun run = testworld::runChild(argv, logs);
+  return Replay{run.status, run.errors};
 }
 
 // A scratch directory holding the script, the output and the replay's standard error.
@@ -589,7 +571,7 @@ public:
     testworld::writeText(scriptFile, script);
     std::vector<std::string> arguments{"--data", data.string(), "--script", scriptFile.string(), "--out", out.string()};
     arguments.insert(arguments.end(), flags.begin(), flags.end());
-    return runReplay(arguments, dir() / "stderr.txt");
+    return runReplay(arguments, dir() / "logs");
   }
 
 private:
@@ -742,7 +724,7 @@ TEST(ReplayTool, AMalformedScriptOrCommandLineIsStatusTwoAndWritesNothing) {
   EXPECT_FALSE(fs::exists(out));
 
   const Replay noOut = runReplay({"--data", data.string(), "--script", (work.dir() / "script.txt").string()},
-                                 work.dir() / "stderr.txt");
+                                 work.dir() / "logs");
   EXPECT_EQ(noOut.status, 2);
   const Replay both = work.replay(data, Intro, out, {"--no-card", "--no-mouse"});
   EXPECT_EQ(both.status, 2);

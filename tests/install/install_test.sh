@@ -9,16 +9,9 @@
 set -euo pipefail
 
 mode=$1 build=$2
-work=$(mktemp -d)
-xvfb_pid='' game_pid=''
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  chmod -R u+w "$work" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-skip() { echo "SKIPPED: $*"; exit 77; }
+# skip, need_tools, make_scratch, within, game_alive, game_gone
+source "$(dirname "$0")/../support/game_process.sh"
+make_scratch
 fail() {
   echo "FAILED: $*" >&2
   for log in out err; do [ -s "$work/$log" ] && { echo "--- std$log:"; cat "$work/$log"; } >&2; done
@@ -26,9 +19,7 @@ fail() {
 }
 
 if [ "$mode" = play ]; then
-  for tool in Xvfb xdotool import convert; do
-    command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup.sh test installs it)"
-  done
+  need_tools Xvfb xdotool import convert
 fi
 
 cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" || fail "cmake --install failed: $(cat "$work/install.log")"
@@ -70,18 +61,9 @@ fi
 
 Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
-within() {
-  local tries=$(($1 * 10)); shift
-  while ! "$@"; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || return 1
-    sleep 0.1
-  done
-}
 within 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n1 "$work/display")"
 
-game_alive() { kill -0 "$game_pid" 2>/dev/null; }
 find_window() {
   game_alive || fail "the installed game ended before its window opened"
   [ -n "$(xdotool search --onlyvisible --name '^Quillmere$' 2>/dev/null | sed -n 1p)" ]

@@ -78,7 +78,7 @@ struct Case {
   std::function<std::vector<std::string>(const fs::path&)> setUp;
   int status;
   std::string message;  // searched for in standard output and error; empty: standard error stays empty
-  robust::ToolLimits limits = {};
+  robust::ChildLimits limits = {};
   std::string resultEnd = "";  // a replay's result.json must say this end
   int lines = 1;  // of standard error: the command line parser adds a hint to its one; 0: a whole usage text
   long peakRssKb = 0;  // the most memory the run may take (a child's peak counts what it was forked from)
@@ -91,7 +91,7 @@ void expectEach(const std::vector<Case>& cases) {
     const robust::TempDir dir;
     const std::vector<std::string> args = c.setUp(dir.path());
     const auto before = treeOf(dir.path());
-    const robust::ToolRun run = robust::runTool(args, dir.path() / "out" / "logs", c.limits);
+    const robust::ChildRun run = robust::runChild(args, dir.path() / "out" / "logs", c.limits);
     ASSERT_NE(run.status, -2) << "still running when the watchdog ended it";
     EXPECT_EQ(run.status, c.status) << run.errors;
     if (c.message.empty()) {
@@ -156,7 +156,7 @@ void makeSocket(const fs::path& file) {
 // The demo data exported once for every test that imports it.
 const fs::path& exportedDemo() {
   static const robust::TempDir exported;
-  static const bool made = robust::runTool({DataTool, "export", DemoData.string(), exported.path().string()},
+  static const bool made = robust::runChild({DataTool, "export", DemoData.string(), exported.path().string()},
                                            exported.path() / "logs").status == 0;
   EXPECT_TRUE(made);
   return exported.path();
@@ -364,10 +364,10 @@ TEST(HostileInput, AReplaysVirtualTimeAndFramesAreBounded) {
 
 TEST(HostileInput, AWriteThatFailsPartWayLeavesTheOldFilesWhole) {
   const robust::TempDir exported;
-  ASSERT_EQ(robust::runTool({DataTool, "export", DemoData.string(), exported.path().string()},
+  ASSERT_EQ(robust::runChild({DataTool, "export", DemoData.string(), exported.path().string()},
                             exported.path() / "logs").status, 0);
   constexpr long SmallerThanTheMap = 64 << 10;  // demo.map is larger, every other file but the picture smaller
-  const robust::ToolLimits full{.fileSizeLimit = SmallerThanTheMap};
+  const robust::ChildLimits full{.fileSizeLimit = SmallerThanTheMap};
   expectEach({
       {"the maker over an earlier data set",
        [](const fs::path& d) {
@@ -413,13 +413,13 @@ TEST(HostileInput, EveryToolExitsTwoOnAUsageErrorAndDocumentsItsStatuses) {
       {"an import without its output", command({DataTool, "import", "map", "in.tmj"}), 2, "out is required", {}, "", 2},
       {"a hot spot of one number", command({DataTool, "import", "cursor", "a.png", "b.mos", "--hot", "1"}), 2, "hot",
        {}, "", 2},
-      {"the maker without its folders", command({MakeData}), 2, "^usage: quillmere-make-data", {}, "", 0},
+      {"the maker without its folders", command({MakeData}), 2, "ASSETS_DIR is required", {}, "", 2},
       {"the replay without its script", command({Replay, "--data", DemoData.string()}), 2, "script", {}, "", 2},
   });
   for (const std::string& tool : {DataTool, MakeData, Replay}) {
     SCOPED_TRACE(tool);
     const robust::TempDir dir;
-    const robust::ToolRun help = robust::runTool({tool, "--help"}, dir.path());
+    const robust::ChildRun help = robust::runChild({tool, "--help"}, dir.path());
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.output.find("Exit status"), std::string::npos) << help.output;
   }
@@ -471,7 +471,7 @@ TEST(HostileInput, AToolWritesOnlyOverARegularFileOrWhereNothingIs) {
       {"the maker over a map imported by hand over its own",
        [&](const fs::path& d) {
          const std::vector<std::string> make{MakeData, Assets.string(), (d / "made").string()};
-         EXPECT_EQ(robust::runTool(make, d / "earlier-logs").status, 0);
+         EXPECT_EQ(robust::runChild(make, d / "earlier-logs").status, 0);
          fs::remove_all(d / "earlier-logs");
          writeFile(d / "made" / "demo.map", readFile(d / "made" / "demo.map") + "\n");
          return make;
@@ -503,7 +503,7 @@ TEST(HostileInput, AToolWritesOnlyOverARegularFileOrWhereNothingIs) {
 
 TEST(HostileInput, TheReplaysOutputNeverLandsInTheDataNorMixesTwoRuns) {
   const auto earlierRun = [](const fs::path& out, std::vector<std::string> more = {}) {
-    ASSERT_EQ(robust::runTool(replayTo(DemoData, SessionScript, out, std::move(more)), out / "earlier-logs").status, 0);
+    ASSERT_EQ(robust::runChild(replayTo(DemoData, SessionScript, out, std::move(more)), out / "earlier-logs").status, 0);
   };
   std::vector<Case> cases{
       {"--out the data folder",

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace robust {
@@ -27,21 +28,10 @@ struct ReplayRun {
 ReplayRun runReplay(const std::filesystem::path& data, const std::filesystem::path& script,
                     const std::filesystem::path& out);
 
-// Any of the programs run as a child: standard input the null device, standard output and error kept, an
-// optional file size limit (writes past it fail with EFBIG), and a watchdog that kills a child still
-// running after `deadlineSeconds`, so that a hang fails the test instead of stopping it.
-struct ToolRun {
-  int status = -1;     // the exit status; -1 a signal ended it; -2 the watchdog killed it
-  std::string output;  // standard output
-  std::string errors;  // standard error
-  long peakRssKb = 0;  // the child's peak resident set
-};
-struct ToolLimits {
-  long fileSizeLimit = 0;  // bytes; 0: none
-  int deadlineSeconds = 60;
-};
-ToolRun runTool(const std::vector<std::string>& args, const std::filesystem::path& logs, ToolLimits limits = {});
-
+// Any of the programs run as a child, as every test runs one.
+using testworld::ChildLimits;
+using testworld::ChildRun;
+using testworld::runChild;
 using testworld::TempDir;
 
 // Every regular file under a directory, by path relative to it, with its size and a hash of its bytes.

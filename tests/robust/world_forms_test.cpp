@@ -24,7 +24,7 @@ void zipFolder(const fs::path& folder, const std::string& under, const fs::path&
 TEST(WorldForms, AnExportOrAZipPlaysTheFramesOfItsDataFolder) {
   TempDir scratch;
   const fs::path data = QUILLMERE_DEMO_DATA, exported = scratch.path() / "export";
-  ASSERT_EQ(runTool({QUILLMERE_DATA_TOOL, "export", data.string(), exported.string()}, scratch.path()).status, 0);
+  ASSERT_EQ(runChild({QUILLMERE_DATA_TOOL, "export", data.string(), exported.string()}, scratch.path()).status, 0);
   zipFolder(exported, "my world/", scratch.path() / "export.zip");
   zipFolder(data, "", scratch.path() / "data.zip");
   const fs::path script = scratch.path() / "walk.txt";

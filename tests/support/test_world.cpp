@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "kit/kit_state.h"
-#include "tools/make-data/formats.h"
+#include "tools/common/formats.h"
 #include "world/world_state.h"
 
 using namespace quillmere;

@@ -5,7 +5,7 @@
 
 #include "kit/kit.h"
 #include "tools/data/data_set.h"
-#include "tools/data/tool_error.h"
+#include "tools/common/tool_error.h"
 
 namespace quillmere {
 

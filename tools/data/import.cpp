@@ -11,11 +11,11 @@
 
 #include "tools/data/data_set.h"
 #include "tools/data/exchange.h"
-#include "tools/data/indexed_png.h"
+#include "tools/common/indexed_png.h"
 #include "tools/data/tiled.h"
-#include "tools/data/tool_error.h"
-#include "tools/make-data/atomic_write.h"
-#include "tools/make-data/formats.h"
+#include "tools/common/tool_error.h"
+#include "tools/common/atomic_write.h"
+#include "tools/common/formats.h"
 #include "world/palette_font.h"
 #include "world/sprite_catalogue.h"
 

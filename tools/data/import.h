@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kit/kit.h"
-#include "tools/make-data/formats.h"
+#include "tools/common/formats.h"
 
 namespace quillmere {
 

@@ -11,9 +11,9 @@
 #include "tools/data/world_source.h"
 #include "tools/data/export.h"
 #include "tools/data/import.h"
-#include "tools/data/tool_error.h"
-#include "tools/make-data/atomic_write.h"
-#include "tools/make-data/formats.h"
+#include "tools/common/tool_error.h"
+#include "tools/common/atomic_write.h"
+#include "tools/common/formats.h"
 
 namespace quillmere {
 

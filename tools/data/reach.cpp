@@ -9,10 +9,10 @@
 // reached. A cell that is not a tile number counts as a wall too: the game ends before the hero is there.
 #include "tools/data/reach.h"
 
-#include <deque>
 #include <string>
 
 #include "shell/shell.h"
+#include "tools/common/flood_fill.h"
 #include "view/view.h"
 #include "world/map_file.h"
 
@@ -36,20 +36,8 @@ std::size_t originIndex(int column, int row) { return std::size_t(row) * OriginC
 // The flood fill over view origins from the start view.
 std::vector<bool> reachableOrigins() {
   std::vector<bool> seen(OriginColumns * OriginRows);
-  std::deque<std::pair<int, int>> next{{StartViewColumn, StartViewRow}};
-  seen[originIndex(StartViewColumn, StartViewRow)] = true;
-  constexpr std::pair<int, int> Steps[] = {{0, -1}, {0, 1}, {1, 0}, {-1, 0}};
-  while (!next.empty()) {
-    const auto [column, row] = next.front();
-    next.pop_front();
-    for (const auto& [dx, dy] : Steps) {
-      const int c = column + dx, r = row + dy;
-      if (c < 0 || c >= OriginColumns || r < 0 || r >= OriginRows || seen[originIndex(c, r)]) continue;
-      if (!heroMayStandOn(c + HeroGridColumn, r + HeroGridRow)) continue;
-      seen[originIndex(c, r)] = true;
-      next.emplace_back(c, r);
-    }
-  }
+  floodFill(OriginColumns, OriginRows, StartViewColumn, StartViewRow,
+            [](int c, int r) { return heroMayStandOn(c + HeroGridColumn, r + HeroGridRow); }, seen);
   return seen;
 }
 

@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "tools/data/exchange.h"
-#include "tools/data/tool_error.h"
+#include "tools/common/tool_error.h"
 #include "tools/data/xml_tree.h"
 #include "world/world_state.h"
 

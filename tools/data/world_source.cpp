@@ -7,7 +7,7 @@
 
 #include "tools/data/exchange.h"
 #include "tools/data/import.h"
-#include "tools/data/tool_error.h"
+#include "tools/common/tool_error.h"
 #include "tools/unpack/zip.h"
 #include "world/sprite_catalogue.h"
 

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <string_view>
 
-#include "tools/data/tool_error.h"
+#include "tools/common/tool_error.h"
 
 namespace quillmere {
 

@@ -1,15 +1,10 @@
 // Reading sprites drawn as text: a legend of characters naming palette colours, then the sprites, each a
 // header line and 32 rows of 32 characters. A mistake names its file and line.
-#include <fstream>
 #include <stdexcept>
 
 #include "tools/make-data/world_art.h"
 
 namespace quillmere::art {
-
-void sourceError(const std::filesystem::path& file, int line, const std::string& why) {
-  throw std::runtime_error(file.string() + ":" + std::to_string(line) + ": " + why);
-}
 
 namespace {
 
@@ -29,17 +24,14 @@ std::string trimmed(const std::string& line) {
 // name a palette colour such as grass.3; and "sprite NAME" or "sprite NAME solid" followed by exactly 32
 // rows of 32 legend characters. Blank lines and lines starting with '#' between sections are skipped.
 std::vector<DrawnSprite> readDrawnSprites(const std::filesystem::path& file, const Palette& palette) {
-  std::ifstream in(file);
-  if (!in) throw std::runtime_error("cannot read " + file.string());
+  SourceLines lines(file);
   std::array<int, 256> legend;
   legend.fill(-1);
   legend[std::uint8_t(Clear)] = Palette::Transparent;
   std::vector<DrawnSprite> sprites;
   bool inLegend = false;
   std::string line;
-  int number = 0;
-  while (std::getline(in, line)) {
-    ++number;
+  while (lines.next(line)) {
     const std::string text = trimmed(line);
     if (blank(text) || text[0] == '#') continue;
     if (text == "colours") {
@@ -51,20 +43,17 @@ std::vector<DrawnSprite> readDrawnSprites(const std::filesystem::path& file, con
       DrawnSprite sprite{words.substr(0, space), SpriteImage{}, false};
       if (space != std::string::npos) {
         if (trimmed(words.substr(space)) != "solid")
-          sourceError(file, number, "expected: sprite NAME [solid]");
+          lines.fail("expected: sprite NAME [solid]");
         sprite.solid = true;
       }
       for (int y = 0; y < TileSide; ++y) {
-        if (!std::getline(in, line))
-          sourceError(file, number, "sprite " + sprite.name + " has fewer than 32 rows");
-        ++number;
+        if (!lines.next(line)) lines.fail("sprite " + sprite.name + " has fewer than 32 rows");
         const std::string row = trimmed(line);
-        if (row.size() != TileSide) sourceError(file, number, "a sprite row must be 32 characters");
+        if (row.size() != TileSide) lines.fail("a sprite row must be 32 characters");
         for (int x = 0; x < TileSide; ++x) {
           const int colour = legend[std::uint8_t(row[std::size_t(x)])];
           if (colour < 0)
-            sourceError(file, number,
-                        std::string("character '") + row[std::size_t(x)] + "' is not in the legend");
+            lines.fail(std::string("character '") + row[std::size_t(x)] + "' is not in the legend");
           at(sprite.image, x, y) = std::uint8_t(colour);
         }
       }
@@ -72,15 +61,15 @@ std::vector<DrawnSprite> readDrawnSprites(const std::filesystem::path& file, con
     } else if (inLegend) {
       const std::string name = text.size() > 2 ? trimmed(text.substr(1)) : std::string();
       if (text.size() < 3 || text[1] != ' ' || name.empty())
-        sourceError(file, number, "expected: CHARACTER COLOUR");
-      if (text[0] == Clear) sourceError(file, number, "'.' always means clear");
+        lines.fail("expected: CHARACTER COLOUR");
+      if (text[0] == Clear) lines.fail("'.' always means clear");
       try {
         legend[std::uint8_t(text[0])] = palette.colour(name);
       } catch (const std::out_of_range& error) {
-        sourceError(file, number, error.what());
+        lines.fail(error.what());
       }
     } else {
-      sourceError(file, number, "expected: colours or sprite NAME");
+      lines.fail("expected: colours or sprite NAME");
     }
   }
   return sprites;

@@ -2,11 +2,11 @@
 // ground of the cell (layer 0) and the thing on it. Shores, sand edges, paths, fences, walls, trees,
 // houses and the bridge take their tiles from the cells around them.
 #include <algorithm>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <stdexcept>
 
+#include "tools/common/flood_fill.h"
 #include "tools/make-data/world_art.h"
 
 namespace quillmere::art {
@@ -30,16 +30,12 @@ struct Layout {
 // 96 rows of 96 characters. Blank lines, and lines starting with '#' before the legend, are skipped (in the
 // legend '#' is a character like any other).
 Layout readLayout(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  if (!in) throw std::runtime_error("cannot read " + file.string());
+  SourceLines lines(file);
   Layout layout;
   layout.file = file;
   std::string line;
-  int number = 0;
   bool inLegend = false;
-  while (std::getline(in, line)) {
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  while (lines.next(line)) {
     if (line == "layout") break;
     if (line.find_first_not_of(' ') == std::string::npos || (line[0] == '#' && !inLegend)) continue;
     if (line == "legend") {
@@ -49,25 +45,23 @@ Layout readLayout(const std::filesystem::path& file) {
     std::istringstream words(line);
     std::string symbol, ground, thing, rest;
     if (!inLegend || !(words >> symbol >> ground >> thing) || (words >> rest) || symbol.size() != 1) {
-      sourceError(file, number, "expected: CHARACTER GROUND THING");
+      lines.fail("expected: CHARACTER GROUND THING");
     }
     if (!layout.legend.emplace(symbol[0], LegendEntry{ground, thing}).second) {
-      sourceError(file, number, "character '" + symbol + "' is in the legend twice");
+      lines.fail("character '" + symbol + "' is in the legend twice");
     }
   }
-  layout.firstRowLine = number + 1;
-  while (std::getline(in, line)) {
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (int(line.size()) != Size) sourceError(file, number, "a layout row must be 96 characters");
+  layout.firstRowLine = lines.lineNumber() + 1;
+  while (lines.next(line)) {
+    if (int(line.size()) != Size) lines.fail("a layout row must be 96 characters");
     for (std::size_t x = 0; x < line.size(); ++x) {
       if (layout.legend.count(line[x]) == 0) {
-        sourceError(file, number, std::string("character '") + line[x] + "' is not in the legend");
+        lines.fail(std::string("character '") + line[x] + "' is not in the legend");
       }
     }
     layout.rows.push_back(line);
   }
-  if (int(layout.rows.size()) != Size) sourceError(file, number, "the layout must have 96 rows");
+  if (int(layout.rows.size()) != Size) lines.fail("the layout must have 96 rows");
   return layout;
 }
 
@@ -327,22 +321,7 @@ private:
   // --- Regions of cells: the 4-connected cells passing `test`, from a first cell.
   std::vector<std::pair<int, int>> region(int x, int y, const std::function<bool(int, int)>& test,
                                           std::vector<bool>& seen) const {
-    std::vector<std::pair<int, int>> cells{{x, y}}, todo{{x, y}};
-    seen[std::size_t(y * Size + x)] = true;
-    while (!todo.empty()) {
-      const auto [cx, cy] = todo.back();
-      todo.pop_back();
-      for (const auto& [ox, oy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
-        const int nx = cx + ox, ny = cy + oy;
-        if (nx < 0 || ny < 0 || nx >= Size || ny >= Size || seen[std::size_t(ny * Size + nx)] ||
-            !test(nx, ny))
-          continue;
-        seen[std::size_t(ny * Size + nx)] = true;
-        cells.emplace_back(nx, ny);
-        todo.emplace_back(nx, ny);
-      }
-    }
-    return cells;
+    return floodFill(Size, Size, x, y, test, seen);
   }
 
   struct Box {

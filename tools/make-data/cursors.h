@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "kit/kit.h"
-#include "tools/make-data/palette.h"
+#include "tools/common/palette.h"
 #include "world/data_files.h"
 
 namespace quillmere {

@@ -2,44 +2,21 @@
 // of WIDTH pixels ("#" ink, "." clear). Outside a glyph, blank lines and lines starting with "#" are notes.
 #include "tools/make-data/font.h"
 
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+
+#include "tools/common/source_lines.h"
 
 namespace quillmere {
 
 namespace {
 
-class GlyphArt {
-public:
-  explicit GlyphArt(const std::filesystem::path& file) : file_(file), in_(file) {
-    if (!in_) throw std::runtime_error("cannot read " + file.string());
-  }
-
-  // The next line, with a carriage return of a CRLF line end removed; false at the end.
-  bool next(std::string& line) {
-    if (!std::getline(in_, line)) return false;
-    ++lineNumber_;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
-  }
-
-  [[noreturn]] void fail(const std::string& why) const {
-    throw std::runtime_error(file_.string() + ":" + std::to_string(lineNumber_) + ": " + why);
-  }
-
-private:
-  std::filesystem::path file_;
-  std::ifstream in_;
-  int lineNumber_ = 0;
-};
-
 bool isNote(const std::string& line) {
   return line.empty() || line[0] == '#' || line.find_first_not_of(' ') == std::string::npos;
 }
 
-std::uint8_t glyphRow(GlyphArt& art, const std::string& line, int width) {
+std::uint8_t glyphRow(SourceLines& art, const std::string& line, int width) {
   if (int(line.size()) != width || line.find_first_not_of("#.") != std::string::npos) {
     art.fail("a glyph row is " + std::to_string(width) + " of '#' and '.'");
   }
@@ -53,7 +30,7 @@ std::uint8_t glyphRow(GlyphArt& art, const std::string& line, int width) {
 }  // namespace
 
 Font loadFont(const std::filesystem::path& file) {
-  GlyphArt art(file);
+  SourceLines art(file);
   Font font;
   std::array<bool, formats::FontGlyphs> drawn{};
   std::string line;

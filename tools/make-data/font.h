@@ -4,7 +4,7 @@
 #include <array>
 #include <filesystem>
 
-#include "tools/make-data/formats.h"
+#include "tools/common/formats.h"
 
 namespace quillmere {
 

@@ -5,8 +5,8 @@
 #include <array>
 #include <filesystem>
 
-#include "tools/data/indexed_png.h"
-#include "tools/make-data/palette.h"
+#include "tools/common/indexed_png.h"
+#include "tools/common/palette.h"
 #include "tools/make-data/world_art.h"
 
 namespace quillmere {

@@ -10,13 +10,16 @@
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
+#include "app/help_layout.h"
 #include "kit/kit.h"
-#include "tools/make-data/atomic_write.h"
+#include "tools/common/atomic_write.h"
 #include "tools/make-data/cursors.h"
 #include "tools/make-data/font.h"
-#include "tools/make-data/formats.h"
+#include "tools/common/formats.h"
 #include "tools/make-data/icons.h"
-#include "tools/make-data/palette.h"
+#include "tools/common/palette.h"
 #include "tools/make-data/status_page.h"
 #include "tools/make-data/world_art.h"
 #include "world/world_state.h"
@@ -27,13 +30,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* Usage =
-    "usage: quillmere-make-data ASSETS_DIR OUT_DIR [ICONS_DIR]\n"
+constexpr int UsageStatus = 2;
+constexpr const char* Description =
     "Makes the demo's data files in OUT_DIR from the sources under ASSETS_DIR. Every file is written aside\n"
     "first and lands only when all are made. A file it did not make, or one changed since, is never removed\n"
     "nor written over: the run is refused instead. Given ICONS_DIR, also makes the desktop icons from the\n"
     "hero's art there, as ICONS_DIR/NxN/apps/quillmere.png.\n"
-    "Exit status: 0 made, 1 a source that cannot be read or a file that cannot be written, 2 usage.\n";
+    "Exit status: 0 made, 1 a source that cannot be read or a file that cannot be written, 2 usage.";
 
 // The data set as it will be written: file names relative to OUT, with their bytes.
 using DataFiles = std::vector<std::pair<std::string, formats::FileBytes>>;
@@ -191,17 +194,18 @@ void writeDataSet(const fs::path& out, const DataFiles& files) {
 
 // The command line; main below only enters the namespace.
 int runTool(int argc, char** argv) {
-  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
-    std::printf("%s", Usage);
-    return 0;
-  }
-  if (argc != 3 && argc != 4) {
-    std::fprintf(stderr, "%s", Usage);
-    return 2;
+  CLI::App app(Description, "quillmere-make-data");
+  useManualHelp(app);
+  fs::path assets, out, icons;
+  app.add_option("ASSETS_DIR", assets, "the readable sources (assets/ of the source tree)")->required();
+  app.add_option("OUT_DIR", out, "where the data files go")->required();
+  app.add_option("ICONS_DIR", icons, "where the desktop icons go");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    return app.exit(error) == 0 ? 0 : UsageStatus;  // help asked for, or a usage error
   }
   try {
-    const fs::path assets = argv[1];
-    const fs::path out = argv[2];
     const Palette palette = Palette::load(assets / "palette.txt");
     const WorldArt art = makeWorldArt(palette, assets);
     checkWorldArt(art);
@@ -215,7 +219,7 @@ int runTool(int argc, char** argv) {
     addCursors(palette, files);
     files.emplace_back(StatPictureFileName, formats::pcx(kit::ScreenWidth, kit::ScreenHeight, statusPage, palette.dac()));
     writeDataSet(out, files);
-    if (argc == 4) writeIcons(argv[3], art.hero[0], palette);
+    if (!icons.empty()) writeIcons(icons, art.hero[0], palette);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "quillmere-make-data: %s\n", kit::printable(error.what()).c_str());
     return 1;

@@ -15,13 +15,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
 #include "kit/kit.h"
+#include "tools/common/source_lines.h"
 
 namespace quillmere {
 
@@ -167,18 +167,15 @@ struct Picture {
 class Layout {
 public:
   Layout(const std::filesystem::path& file, const Palette& palette, const Font& font)
-      : file_(file),
+      : lines_(file),
         palette_(palette),
         font_(font),
         style_(pageStyle(palette)),
         page_(kit::ScreenWidth, kit::ScreenHeight, 0) {}
 
   std::vector<std::uint8_t> draw() {
-    std::ifstream in(file_);
-    if (!in) throw std::runtime_error("cannot read " + file_.string());
     std::string line;
-    while (std::getline(in, line)) {
-      ++lineNumber_;
+    while (lines_.next(line)) {
       command(line.substr(0, line.find('#')));
     }
     if (picture_) fail("a picture without its end");
@@ -186,9 +183,7 @@ public:
   }
 
 private:
-  [[noreturn]] void fail(const std::string& why) const {
-    throw std::runtime_error(file_.string() + ":" + std::to_string(lineNumber_) + ": " + why);
-  }
+  [[noreturn]] void fail(const std::string& why) const { lines_.fail(why); }
 
   Canvas& target() { return picture_ ? picture_->canvas : page_; }
 
@@ -272,13 +267,12 @@ private:
     }
   }
 
-  std::filesystem::path file_;
+  SourceLines lines_;
   const Palette& palette_;
   const Font& font_;
   Style style_;
   Canvas page_;
   std::optional<Picture> picture_;
-  int lineNumber_ = 0;
 };
 
 }  // namespace

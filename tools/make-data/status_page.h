@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tools/make-data/font.h"
-#include "tools/make-data/palette.h"
+#include "tools/common/palette.h"
 
 namespace quillmere {
 

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/make-data/palette.h"
+#include "tools/common/palette.h"
+#include "tools/common/source_lines.h"
 #include "world/world_state.h"
 
 namespace quillmere {
@@ -46,9 +47,6 @@ struct Picture {
   int height;
   std::vector<std::uint8_t> pixels;
 };
-
-// A bad source file: the message names the file and line.
-[[noreturn]] void sourceError(const std::filesystem::path& file, int line, const std::string& why);
 
 // Sprites drawn as text: a legend gives each character a palette colour ('.' is always clear), then each
 // sprite is a header line "sprite NAME [solid]" and 32 rows of 32 characters.

@@ -31,10 +31,10 @@
 #include "kit/recorder.h"
 #include "report/run_report.h"
 #include "shell/shell.h"
-#include "tools/data/tool_error.h"
+#include "tools/common/tool_error.h"
 #include "tools/data/world_source.h"
-#include "tools/make-data/atomic_write.h"
-#include "tools/make-data/formats.h"
+#include "tools/common/atomic_write.h"
+#include "tools/common/formats.h"
 #include "tools/replay/png_file.h"
 #include "tools/replay/report.h"
 

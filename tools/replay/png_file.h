@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/headless/headless_backend.h"
-#include "tools/make-data/atomic_write.h"
+#include "tools/common/atomic_write.h"
 
 namespace quillmere {
 

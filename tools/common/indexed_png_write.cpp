@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "tools/data/indexed_png.h"
-#include "tools/make-data/atomic_write.h"
-#include "tools/make-data/formats.h"
+#include "tools/common/indexed_png.h"
+#include "tools/common/atomic_write.h"
+#include "tools/common/formats.h"
 
 namespace quillmere {
 

@@ -1,5 +1,5 @@
 // Refusing input, and reading the files the tools take in.
-#include "tools/data/tool_error.h"
+#include "tools/common/tool_error.h"
 
 #include <algorithm>
 

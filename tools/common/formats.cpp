@@ -1,6 +1,6 @@
 // Writers of the demo's data file formats; every writer checks its sizes and throws rather than write a
 // file the game would misread.
-#include "formats.h"
+#include "tools/common/formats.h"
 
 #include <algorithm>
 #include <stdexcept>

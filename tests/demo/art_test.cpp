@@ -7,6 +7,7 @@
 #include <set>
 
 #include "tests/support/temp_dir.h"
+#include "tools/common/flood_fill.h"
 #include "tools/make-data/world_art.h"
 
 using namespace quillmere;
@@ -50,19 +51,8 @@ bool fullyOpaque(const SpriteImage& image) {
 // The cells reached from the start, stepping between side neighbours whose layer-1 tile `passable` allows.
 std::vector<bool> reached(const WorldArt& art, const std::function<bool(const TileFile&)>& passable) {
   std::vector<bool> seen(std::size_t(MapSize * MapSize), false);
-  std::vector<std::pair<int, int>> todo{{StartColumn, StartRow}};
-  seen[std::size_t(StartRow * MapSize + StartColumn)] = true;
-  while (!todo.empty()) {
-    const auto [column, row] = todo.back();
-    todo.pop_back();
-    for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
-      const int c = column + dx, r = row + dy;
-      if (c < 0 || r < 0 || c >= MapSize || r >= MapSize || seen[std::size_t(r * MapSize + c)]) continue;
-      if (!passable(fileOf(art, cellOf(art, c, r, 1)))) continue;
-      seen[std::size_t(r * MapSize + c)] = true;
-      todo.emplace_back(c, r);
-    }
-  }
+  floodFill(MapSize, MapSize, StartColumn, StartRow,
+            [&](int c, int r) { return passable(fileOf(art, cellOf(art, c, r, 1))); }, seen);
   return seen;
 }
 

@@ -1,10 +1,10 @@
 // Indexed PNG files read with our own decoder (no library, so the page's world tools share it), and the
 // palette's widening. The libpng writer is in indexed_png_write.cpp.
-#include "tools/data/indexed_png.h"
+#include "tools/common/indexed_png.h"
 
-#include "tools/data/tool_error.h"
+#include "tools/common/tool_error.h"
 #include "tools/unpack/png_decode.h"
-#include "tools/make-data/formats.h"
+#include "tools/common/formats.h"
 
 namespace quillmere {
 

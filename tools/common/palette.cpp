@@ -1,28 +1,20 @@
 // Reading the palette table and naming its colours.
-#include "palette.h"
+#include "tools/common/palette.h"
 
 #include <charconv>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "tools/common/source_lines.h"
+
 namespace quillmere {
 
-namespace {
-
-[[noreturn]] void badLine(const std::filesystem::path& file, int lineNumber, const std::string& why) {
-  throw std::runtime_error(file.string() + ":" + std::to_string(lineNumber) + ": " + why);
-}
-
-}  // namespace
-
 Palette Palette::load(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  if (!in) throw std::runtime_error("cannot read " + file.string());
+  SourceLines lines(file);
   Palette palette;
   int next = 0;  // the lowest entry the next line may give
   std::string line;
-  for (int lineNumber = 1; std::getline(in, line); ++lineNumber) {
+  while (lines.next(line)) {
     const std::string content = line.substr(0, line.find('#'));
     if (content.find_first_not_of(" \t\r") == std::string::npos) continue;  // blank or comment only
     std::istringstream fields(content);
@@ -31,20 +23,20 @@ Palette Palette::load(const std::filesystem::path& file) {
     int rgb[3] = {};
     std::string rest;
     if (!(fields >> entry >> name >> rgb[0] >> rgb[1] >> rgb[2]) || (fields >> rest)) {
-      badLine(file, lineNumber, "expected: entry name red green blue");
+      lines.fail("expected: entry name red green blue");
     }
     if (entry < next || entry >= CursorTransparent) {
-      badLine(file, lineNumber, "entry " + std::to_string(entry) + " out of order or out of 0..254");
+      lines.fail("entry " + std::to_string(entry) + " out of order or out of 0..254");
     }
     for (const int value : rgb) {
-      if (value < 0 || value > 63) badLine(file, lineNumber, "value " + std::to_string(value) + " not 0..63");
+      if (value < 0 || value > 63) lines.fail("value " + std::to_string(value) + " not 0..63");
     }
     Ramp* last = palette.ramps_.empty() ? nullptr : &palette.ramps_.back();
     if (last && last->name == name && last->first + last->shades == entry) {
       ++last->shades;
     } else {
       for (const Ramp& known : palette.ramps_) {
-        if (known.name == name) badLine(file, lineNumber, "ramp " + name + " is not in consecutive entries");
+        if (known.name == name) lines.fail("ramp " + name + " is not in consecutive entries");
       }
       palette.ramps_.push_back(Ramp{name, entry, 1});
     }

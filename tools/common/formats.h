@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kit/kit.h"
-#include "tools/make-data/atomic_write.h"
+#include "tools/common/atomic_write.h"
 
 namespace quillmere::formats {
 

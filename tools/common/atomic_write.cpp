@@ -1,5 +1,5 @@
 // Files written aside and renamed into place, one at a time or as a batch.
-#include "tools/make-data/atomic_write.h"
+#include "tools/common/atomic_write.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
