@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -21,11 +22,11 @@
 #include "app/play_walk.h"
 #include "app/record_file.h"
 #include "app/world_watch.h"
-#include "kit/data_hash.h"
 #include "kit/kit_state.h"
 #include "kit/recorder.h"
 #include "platform/sdl/play_window.h"
 #include "platform/sdl/sdl_backend.h"
+#include "report/game_files.h"
 #include "report/run_report.h"
 #include "tools/data/world_source.h"
 #include "shell/shell.h"
@@ -81,6 +82,14 @@ std::optional<fs::path> environmentPath(const char* name) {
   return fs::path(value);
 }
 
+// A working directory that was deleted has no path; "." still names it, and a data folder given by
+// its whole path is found all the same.
+fs::path workingDirectory() {
+  std::error_code error;
+  const fs::path here = fs::current_path(error);
+  return error ? fs::path(".") : here;
+}
+
 fs::path executableDirectory() {
   std::error_code error;
   const fs::path self = fs::read_symlink("/proc/self/exe", error);
@@ -94,36 +103,57 @@ bool windowed(const Launch& launch) {
   return value && std::string(value) == "1";
 }
 
-// --record: the kit's recorder writing into the file for as long as the game runs.
+// How the run ended, for the recording's last line: "gesture", or "signal SIGTERM".
+std::string endText(const quillmere::RunResult& result) {
+  std::string text = quillmere::endName(result.end);
+  if (result.end != quillmere::RunEnd::Signal) return text;
+  const char* name = sigabbrev_np(result.status - quillmere::SignalStatusBase);
+  return text + " " + (name ? "SIG" + std::string(name) : std::to_string(result.status - quillmere::SignalStatusBase));
+}
+
+// --record: the kit's recorder writing into the file for as long as the game runs. An old file is
+// replaced when the game's picture first opens, never before.
 class Recording {
 public:
-  Recording(const fs::path& path, bool replace, const fs::path& dataRoot)
-      : file_(path, replace), recorder_([this](std::string_view line) { write(line); }) {
-    for (const std::string& line : kit::scriptHeader(QUILLMERE_VERSION, kit::recordingDate(), kit::dataSetHash(dataRoot))) {
+  // keepOff: the files the game reads, which the recording must never be written over.
+  Recording(const fs::path& path, bool replace, const fs::path& dataRoot, const std::vector<fs::path>& keepOff)
+      : file_(path, replace, keepOff), recorder_([this](std::string_view line) { write(line); }) {
+    for (const std::string& line : kit::scriptHeader(QUILLMERE_VERSION, kit::recordingDate(), quillmere::dataSetHash(dataRoot))) {
       write(line);
     }
+    recorder_.whenDisplayOpens([this] {
+      file_.begin();
+      sayIfStopped();
+    });
     kit::setRecorder(&recorder_);
   }
   ~Recording() { kit::setRecorder(nullptr); }
   Recording(const Recording&) = delete;
   Recording& operator=(const Recording&) = delete;
 
-  void ended(const quillmere::RunResult& result) {
-    recorder_.ended(quillmere::endName(result.end), result.status);
+  void ended(const quillmere::RunResult& result, const fs::path& path) {
+    recorder_.ended(endText(result), result.status);
+    if (file_.keepsOldFile()) {
+      std::fprintf(stderr, "quillmere: the recording is not kept: the game ended before its picture opened, so %s is as it was\n",
+                   kit::printable(path.string()).c_str());
+    }
   }
 
 private:
-  // A file that can no longer be written is said once; the game plays on.
   void write(std::string_view line) {
-    const bool failedBefore = !file_.failure().empty();
     file_.writeLine(line);
-    if (!failedBefore && !file_.failure().empty()) {
-      std::fprintf(stderr, "quillmere: the recording stops: %s\n", kit::printable(file_.failure()).c_str());
-    }
+    sayIfStopped();
+  }
+  // A file that can no longer be written is said once; the game plays on.
+  void sayIfStopped() {
+    if (stopSaid_ || file_.failure().empty()) return;
+    stopSaid_ = true;
+    std::fprintf(stderr, "quillmere: the recording stops: %s\n", kit::printable(file_.failure()).c_str());
   }
 
   quillmere::RecordFile file_;
   kit::Recorder recorder_;
+  bool stopSaid_ = false;
 };
 
 // The window of a walk was closed: the end of --play.
@@ -166,7 +196,7 @@ int playWalkFile(const Launch& launch, const fs::path& file, const fs::path& dat
     return UsageStatus;
   }
   const std::optional<std::string> recorded = kit::headerDataHash(text);
-  const std::string here = kit::dataSetHash(dataRoot);
+  const std::string here = quillmere::dataSetHash(dataRoot);
   if (recorded && *recorded != here) {
     std::fprintf(stderr, "quillmere: %s was recorded on another data set (%s, this one is %s); playing it anyway\n",
                  name.c_str(), kit::printable(*recorded).c_str(), here.c_str());
@@ -207,7 +237,7 @@ int play(const Launch& launch) {
     quillmere::mountGivenWorld(*given);
   }
   quillmere::DataRootChoice data = quillmere::findDataRoot(
-      {given, environmentPath("QUILLMERE_DATA"), fs::current_path(), executableDirectory()});
+      {given, environmentPath("QUILLMERE_DATA"), workingDirectory(), executableDirectory()});
   if (!data.root) {
     for (const std::string& line : quillmere::noDataRootMessage(data)) std::fprintf(stderr, "%s\n", line.c_str());
     return NoDataStatus;
@@ -217,13 +247,20 @@ int play(const Launch& launch) {
   if (launch.watch && !launch.data) data.root = quillmere::WorldWatch::playedRoot(watched);
   const Console console = launch.console == "terminal" ? Console::Terminal : Console::Window;
   std::optional<Recording> recording;
-  if (launch.record) recording.emplace(*launch.record, launch.force, *data.root);
+  if (launch.record) {
+    std::vector<fs::path> dataFiles = quillmere::gameFilesIn(*data.root);
+    if (launch.watch) {
+      const std::vector<fs::path> watchedFiles = quillmere::gameFilesIn(watched);
+      dataFiles.insert(dataFiles.end(), watchedFiles.begin(), watchedFiles.end());
+    }
+    recording.emplace(*launch.record, launch.force, *data.root, dataFiles);
+  }
   kit::SdlBackend backend({.windowed = windowed(launch), .console = console});
   std::optional<quillmere::WorldWatch> watch;
   if (launch.watch) watch.emplace(watched, [&backend](std::string line) { backend.showNotice(std::move(line)); });
   quillmere::Session session(backend, *data.root);
   const quillmere::RunResult result = quillmere::runGame(session);
-  if (recording) recording->ended(result);
+  if (recording) recording->ended(result, *launch.record);
   return result.status;
 }
 
@@ -231,8 +268,10 @@ int play(const Launch& launch) {
 
 int main(int argc, char** argv) {
   kit::openStandardDescriptors();
-  // A closed terminal or pipe on standard output must not end the game mid-run.
+  // A closed terminal or pipe on standard output must not end the game mid-run, nor a recording that
+  // reaches the file size limit (its write fails, and the recording stops).
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   CLI::App app(Description, "quillmere");
   quillmere::useManualHelp(app);
   app.set_version_flag("--version", "quillmere " QUILLMERE_VERSION, "show the version and exit");
@@ -250,7 +289,7 @@ int main(int argc, char** argv) {
     return 1;
   } catch (const quillmere::RecordFileError& refused) {
     std::fprintf(stderr, "quillmere: cannot record: %s\n", kit::printable(refused.what()).c_str());
-    return refused.exists() ? UsageStatus : 1;
+    return refused.usage() ? UsageStatus : 1;
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "quillmere: %s\n", kit::printable(failure.what()).c_str());
     return 1;

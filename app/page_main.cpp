@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "app/page_walk.h"
-#include "kit/data_hash.h"
+#include "report/game_files.h"
 #include "kit/recorder.h"
 #include "platform/web/web_backend.h"
 #include "report/run_report.h"
@@ -74,15 +74,15 @@ int main() {
   pageBackend = &backend;
   pageWaitForFirstWorld();
   std::string dataRoot = IslandRoot;
-  std::string dataHash = kit::dataSetHash(dataRoot);
+  std::string dataHash = quillmere::dataSetHash(dataRoot);
   if (const auto walk = quillmere::pageWalkText()) {
     const std::string walkRoot = askedRoot.value_or(dataRoot);
-    quillmere::playWalkOnPage(*walk, walkRoot, kit::dataSetHash(walkRoot));
+    quillmere::playWalkOnPage(*walk, walkRoot, quillmere::dataSetHash(walkRoot));
   }
   for (;;) {
     if (askedRoot) {
       dataRoot = *std::exchange(askedRoot, std::nullopt);
-      dataHash = kit::dataSetHash(dataRoot);
+      dataHash = quillmere::dataSetHash(dataRoot);
     }
     sessionScript.clear();
     for (const std::string& line : kit::scriptHeader(QUILLMERE_VERSION, kit::recordingDate(), dataHash)) {

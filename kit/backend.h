@@ -12,8 +12,11 @@ inline constexpr std::int64_t TicksPerMs = 60;
 inline constexpr std::int64_t TicksPerRetrace = 1000;
 
 // The player closed the window or the desktop asked the program to quit: thrown by a backend from
-// pumpInput, idle, waitRetrace or a key wait; the program then ends as its exit gesture ends it.
-struct QuitRequested {};
+// pumpInput, idle, waitRetrace or a key wait; the program then ends as its exit gesture ends it. Or a
+// signal asked the program to end (SIGTERM, SIGINT...): it ends by that signal.
+struct QuitRequested {
+  int signal = 0;  // the signal's number, or 0 for the player's or the desktop's request
+};
 
 class Backend {
 public:

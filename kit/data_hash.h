@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kit {
 
@@ -13,9 +14,9 @@ namespace kit {
 inline constexpr std::uint64_t Fnv1aBasis = 0xcbf29ce484222325ull;
 std::uint64_t fnv1a(std::string_view bytes, std::uint64_t hash = Fnv1aBasis);
 
-// "fnv1a64-" and 16 hex digits over every file of the folder and its subfolders, hidden ones (a name
-// starting with '.') left out: each file's path relative to the folder, its length and its bytes, in
-// the order of the paths. A file that cannot be read counts by its path and the cause.
-std::string dataSetHash(const std::filesystem::path& root);
+// "fnv1a64-" and 16 hex digits over the named files of the folder (paths relative to it): each file's
+// path, its length and its bytes, in the order of the paths. A file that cannot be read (a missing one
+// too) counts by its path and the cause.
+std::string dataSetHash(const std::filesystem::path& root, std::vector<std::string> files);
 
 }  // namespace kit

@@ -93,6 +93,9 @@ bool keyAvailable();
 void readKey();
 void flushKeys();
 bool consoleInteractive();
+// The key wait after a pause that the game leaves out on a console that is not interactive: nothing is
+// waited for, but a recording shows the key, so that its replay reaches the same end.
+void keyWaitSkipped(int pauseMs);
 void pause(int milliseconds);
 
 // Data files, named as the game names them ("tiles\7.spr") relative to the data root.

@@ -68,11 +68,16 @@ void markDrawn() {
 
 }  // namespace detail
 
-int detectCard() { return detail::backend().hasDisplay() ? 1 : 0; }
+int detectCard() {
+  const bool found = detail::backend().hasDisplay();
+  if (Recorder* r = recorder(); r && !found) r->cardMissing();
+  return found ? 1 : 0;
+}
 
 int setMode640x480() {
   auto& s = state();
   if (!s.backend->openDisplay()) return 0;
+  if (Recorder* r = recorder()) r->displayOpened();
   s.graphics = true;
   s.videoMode = GraphicsVideoMode;
   for (auto& page : s.pages) page.fill(0);
@@ -186,6 +191,9 @@ void flushKeys() {
   if (Recorder* r = recorder()) r->keysFlushed();
 }
 bool consoleInteractive() { return detail::backend().consoleInteractive(); }
+void keyWaitSkipped(int pauseMs) {
+  if (Recorder* r = recorder()) r->keyWaitSkipped(detail::backend().clockTicks(), pauseMs);
+}
 void pause(int milliseconds) {
   detail::backend().pauseMs(milliseconds);
   if (Recorder* r = recorder()) r->paused(milliseconds);

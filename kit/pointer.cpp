@@ -92,7 +92,11 @@ bool moveInRange(int x, int y) {
 
 const std::array<std::uint8_t, CursorBytes>& defaultArrow() { return DefaultArrow; }
 
-int detectMouse() { return detail::backend().hasMouse() ? 1 : 0; }
+int detectMouse() {
+  const bool found = detail::backend().hasMouse();
+  if (Recorder* r = recorder(); r && !found) r->mouseMissing();
+  return found ? 1 : 0;
+}
 
 void startMouse() {
   changePointer([](Pointer& p) {

@@ -85,9 +85,10 @@ std::int64_t Recorder::instantIn(std::int64_t liveTicks, std::int64_t from, bool
 }
 
 void Recorder::at(std::int64_t instant) {
-  instant = std::max(instant, written_);
-  if (instant > written_) line("wait " + std::to_string((instant - written_) / TicksPerMs));
-  written_ = instant;
+  for (std::int64_t ms = (std::max(instant, written_) - written_) / TicksPerMs; ms > 0; ms -= ScriptWaitLimitMs) {
+    line("wait " + std::to_string(std::min<std::int64_t>(ms, ScriptWaitLimitMs)));
+  }
+  written_ = std::max(instant, written_);
 }
 
 void Recorder::retraceWaited(std::int64_t clockTicks) {
@@ -106,6 +107,26 @@ void Recorder::retraceWaited(std::int64_t clockTicks) {
 }
 
 void Recorder::idled() { since_ = Since::Idle; }
+
+void Recorder::cardMissing() {
+  comment("no supported display adapter was found: quillmere-replay --no-card plays this session");
+}
+
+void Recorder::mouseMissing() { comment("no mouse was found: quillmere-replay --no-mouse plays this session"); }
+
+void Recorder::displayOpened() {
+  if (!displayOpened_) return;
+  const auto call = std::move(displayOpened_);
+  displayOpened_ = nullptr;
+  call();
+}
+
+void Recorder::keyWaitSkipped(std::int64_t clockTicks, int pauseMs) {
+  comment("the console is not interactive: the game did not wait for the key below");
+  paused(pauseMs);
+  keysFlushed();
+  keyTaken(clockTicks);
+}
 
 void Recorder::paused(int milliseconds) {
   if (since_ == Since::Idle) now_ = nextRetrace(now_);

@@ -29,14 +29,28 @@ public:
   // The comment a script ends with: how the session ended (the run's end name) and its exit status.
   void ended(std::string_view end, int status);
 
+  // Called once, the first time the game's picture opens: the session has really begun.
+  void whenDisplayOpens(std::function<void()> call) { displayOpened_ = std::move(call); }
+
   // What the kit tells it, with the backend's clock (Backend::clockTicks) after each operation.
+  // A failed check: the replay is told how to fail it too.
+  void cardMissing();
+  void mouseMissing();
+  void displayOpened();
+  // A key wait after a pause that a console that is not interactive does not wait out: written as the
+  // replay, whose console always is, will wait it out, so that it plays on to the same end.
+  void keyWaitSkipped(std::int64_t clockTicks, int pauseMs);
   void retraceWaited(std::int64_t clockTicks);
   void idled();
   void paused(int milliseconds);
   void pointerRead(std::int64_t clockTicks, int x, int y, int buttons, bool moved);
   void keyChecked(bool available);
   void keyTaken(std::int64_t clockTicks);
-  void keysFlushed() { keysSeen_ = 0; }
+  // A flush drops the keys of its instant too, as a key test that found none would pass them.
+  void keysFlushed() {
+    keysSeen_ = 0;
+    lastKeyTest_ = now_;
+  }
 
 private:
   // How the replay's clock reached the reading to come: from the last reading it either did not move,
@@ -51,6 +65,7 @@ private:
   void moveTo(int x, int y);
 
   LineSink sink_;
+  std::function<void()> displayOpened_;
   std::int64_t origin_;           // the live clock's tick the script's time 0 is
   std::int64_t now_ = 0;          // the replay's clock, in ticks
   std::int64_t lastRead_ = -1;    // the replay's clock at its last pointer reading

@@ -15,6 +15,9 @@ namespace kit {
 // milliseconds, has an instant, and it sees the commands of that instant.
 constexpr std::int64_t instantOf(std::int64_t ticks) { return (ticks + TicksPerMs - 1) / TicksPerMs * TicksPerMs; }
 
+// wait MS: at most a day; the recorder splits a longer time into waits of this length.
+inline constexpr int ScriptWaitLimitMs = 86400000;
+
 struct ButtonName {
   std::string_view name;
   int bit;  // the button's bit in the kit's mask

@@ -34,6 +34,7 @@ const char* endName(RunEnd end) {
     case RunEnd::Gesture: return "gesture";
     case RunEnd::Options: return "options";
     case RunEnd::CheckFailed: return "check-failed";
+    case RunEnd::Signal: return "signal";
     case RunEnd::Error:
     case RunEnd::OutOfMemory: return "error";
   }

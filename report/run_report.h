@@ -8,7 +8,7 @@
 
 namespace quillmere {
 
-// gesture, options, error or check-failed.
+// gesture, options, error, check-failed or signal.
 const char* endName(RunEnd end);
 
 // The world as the run left it, as one JSON object with its fields in a fixed order; a run that ended

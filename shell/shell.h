@@ -9,7 +9,7 @@
 namespace quillmere {
 
 // How a run ended.
-enum class RunEnd { Gesture, Options, Error, CheckFailed, OutOfMemory };
+enum class RunEnd { Gesture, Options, Error, CheckFailed, OutOfMemory, Signal };
 
 // The program has ended with this status. Thrown by the operations that never return and caught only by
 // runGame, so that whole runs can happen in-process.
@@ -42,5 +42,10 @@ void reloadWorld();
 [[noreturn]] void shutDown(RunEnd end);
 // A run-time error: the same restoring steps, then its one line on standard error and status 1.
 [[noreturn]] void errorExit(const std::string& message);
+// A signal asked the program to end: the same restoring steps, and status 128 + the signal's number.
+[[noreturn]] void signalExit(int signal);
+
+// The status a run ended by a signal exits with.
+inline constexpr int SignalStatusBase = 128;
 
 }  // namespace quillmere

@@ -46,7 +46,10 @@ std::string errorLine;  // the one line a run-time error printed, for runGame's 
 
 // The prompt that keeps the console's text readable before the process is gone; only on a console.
 void closingPrompt() {
-  if (!kit::consoleInteractive()) return;
+  if (!kit::consoleInteractive()) {
+    kit::keyWaitSkipped(ClosingPauseMs);
+    return;
+  }
   kit::printLine("");
   kit::printLine("Hit any key to return to system");
   kit::pause(ClosingPauseMs);
@@ -141,6 +144,11 @@ void errorExit(const std::string& message) {
   throw ProgramExit{1, RunEnd::Error};
 }
 
+void signalExit(int signal) {
+  restoreMachine();
+  throw ProgramExit{SignalStatusBase + signal, RunEnd::Signal};
+}
+
 void startUp(Session& session) {
   createWorld(session);
   // The error trap: from here on any run-time error ends the program through errorExit.
@@ -156,7 +164,8 @@ RunResult runGame(Session& session) {
   try {
     try {
       startUp(session);
-    } catch (const kit::QuitRequested&) {
+    } catch (const kit::QuitRequested& quit) {
+      if (quit.signal != 0) signalExit(quit.signal);
       // Closing the window ends the program as the exit gesture does.
       shutDown(RunEnd::Gesture);
     }

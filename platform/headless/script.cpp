@@ -168,4 +168,10 @@ std::vector<ScriptCommand> parseScript(std::string_view text) {
   return commands;
 }
 
+WholeLines splitTornLine(std::string_view text) {
+  const std::size_t lastBreak = text.rfind('\n');
+  const std::size_t whole = lastBreak == std::string_view::npos ? 0 : lastBreak + 1;
+  return {text.substr(0, whole), text.substr(whole)};
+}
+
 }  // namespace kit

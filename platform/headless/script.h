@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/script_words.h"
+
 namespace kit {
 
 enum class CommandKind { Key, Move, Down, Up, Wait };
@@ -39,5 +41,13 @@ private:
 // ScriptError when it is reached. A UTF-8 byte-order mark at the start is skipped.
 void forEachCommand(std::string_view text, const std::function<void(const ScriptCommand&)>& take);
 std::vector<ScriptCommand> parseScript(std::string_view text);
+
+// A recorded script cut short (its disk filled, its game was killed) ends in a line without its line
+// break: the text up to its last whole line, and that torn line (empty when the text ends whole).
+struct WholeLines {
+  std::string_view whole;
+  std::string_view torn;
+};
+WholeLines splitTornLine(std::string_view text);
 
 }  // namespace kit

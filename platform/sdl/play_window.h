@@ -6,7 +6,10 @@
 #include <functional>
 #include <stdexcept>
 
-#include "platform/sdl/sdl_backend.h"
+union SDL_Event;
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
 
 namespace kit {
 
@@ -35,10 +38,13 @@ public:
 
 private:
   void handle(const SDL_Event& event);
+  void present();
   void release();
 
   KeyHandler onKey_;
-  PictureWindow window_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
   bool closed_ = false;
   bool keyed_ = false;
 };

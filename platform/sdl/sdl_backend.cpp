@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 #include <SDL_opengl.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,11 +14,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>
 #include <thread>
 
+#include "kit/kit.h"
+#include "kit/run_error.h"
+#include "platform/sdl/ending_signals.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/terminal.h"
 #include "platform/sdl/x11_errors.h"
@@ -30,6 +36,8 @@ namespace {
 // monitor then can never make the game miss a retrace (at 60 Hz it could, and walking would slow down).
 constexpr int MinVsyncRefreshHz = 2 * RetracesPerSecond;
 constexpr int BytesPerPixel = 4;
+// Fewer open files than this leave SDL's display drivers short of descriptors (ulimit -n).
+constexpr rlim_t FewFiles = 32;
 constexpr int LeftBit = 1;
 constexpr int RightBit = 2;
 constexpr int MiddleBit = 4;
@@ -85,13 +93,46 @@ bool rasterisedByCpu(SDL_Renderer* renderer) {
                      [&](std::string_view cpu) { return rasteriser.find(cpu) != std::string_view::npos; });
 }
 
-SDL_Renderer* createRenderer(SDL_Window* window) {
-  const Uint32 vsync = refreshRateOf(window) >= MinVsyncRefreshHz ? SDL_RENDERER_PRESENTVSYNC : 0;
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, vsync);
-  if (!renderer || !rasterisedByCpu(renderer)) return renderer;
-  SDL_DestroyRenderer(renderer);
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+// A GL driver maps far more address space than the game needs and crashes inside itself when a limit
+// refuses it (ulimit -v): under such a limit the picture is drawn by SDL's software renderer alone.
+bool addressSpaceLimited() {
+  rlimit limit{};
+  return getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+}
+
+Uint32 vsyncFlag(SDL_Window* window) {
+  return refreshRateOf(window) >= MinVsyncRefreshHz ? SDL_RENDERER_PRESENTVSYNC : 0;
+}
+
+// Libraries tried while SDL's video starts print their own complaints (the Wayland client library's
+// "XDG_RUNTIME_DIR is invalid..."); the game names the cause itself when the start fails.
+// Empty when it started; else why not. Two descriptors to spare are the least a display connection
+// needs: without them SDL is not even tried.
+std::string initVideoQuietly() {
+  const int savedError = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const int cause = errno;
+  if (savedError < 0 || null < 0) {
+    if (savedError >= 0) close(savedError);
+    if (null >= 0) close(null);
+    return std::string("no file descriptor is left for a display connection: ") + std::strerror(cause);
+  }
+  dup2(null, STDERR_FILENO);
+  const int result = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  dup2(savedError, STDERR_FILENO);
+  close(null);
+  close(savedError);
+  return result == 0 ? std::string() : std::string(SDL_GetError());
+}
+
+// The union of the displays: no window of the game is ever drawn larger.
+SDL_Rect displaysArea() {
+  SDL_Rect all{0, 0, ScreenWidth, ScreenHeight};
+  for (int display = 0; display < SDL_GetNumVideoDisplays(); ++display) {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(display, &bounds) == 0) SDL_UnionRect(&all, &bounds, &all);
+  }
+  return all;
 }
 
 bool showsPicture(const char* driver) {
@@ -101,22 +142,51 @@ bool showsPicture(const char* driver) {
 
 }  // namespace
 
+SdlBackend::SdlBackend(Options options) : options_(options) { endingSignals::catchThem(); }
+
+// SDL's end puts Xlib's own handlers back before it closes its connections; after a failure of the
+// display the server would answer that close with more errors, printed raw. The process ends right after
+// the backend: it closes them without a word.
 SdlBackend::~SdlBackend() {
   closeDisplay();
-  SDL_Quit();
+  if (x11Failure().empty()) SDL_Quit();
 }
 
-// The adapter check: SDL's video starts on a real display with room for 640 x 480.
+// The adapter check: SDL's video starts on a real display with room for 640 x 480. When it does not, the
+// check's own message stays as it was and one line on standard error says why.
 bool SdlBackend::videoReady() {
   if (videoTried_) return videoOk_;
   videoTried_ = true;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") tolerateLateWakeups();
-  SDL_DisplayMode mode{};
-  videoOk_ = showsPicture(SDL_GetCurrentVideoDriver()) && SDL_GetNumVideoDisplays() > 0 &&
-             SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w >= ScreenWidth && mode.h >= ScreenHeight;
-  if (!videoOk_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  const std::string cause = videoProblem();
+  videoOk_ = cause.empty();
+  if (!videoOk_) {
+    writeError("quillmere: no display for the game: " + printable(cause));
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
   return videoOk_;
+}
+
+std::string SdlBackend::videoProblem() {
+  if (const std::string failed = initVideoQuietly(); !failed.empty()) return failed;
+  const std::string_view driver = SDL_GetCurrentVideoDriver();
+  if (driver == "x11") watchX11Errors();
+  if (!showsPicture(driver.data())) {
+    const std::string x11 = x11OpenProblem();
+    if (!x11.empty()) return x11;
+    std::string why = "only SDL's \"" + std::string(driver) + "\" video driver started, which shows nothing";
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < FewFiles) {
+      why += " (the game may have only " + std::to_string(files.rlim_cur) + " files open at once, too few for a display)";
+    }
+    return why;
+  }
+  SDL_DisplayMode mode{};
+  if (SDL_GetNumVideoDisplays() < 1 || SDL_GetDesktopDisplayMode(0, &mode) != 0) return SDL_GetError();
+  if (mode.w < ScreenWidth || mode.h < ScreenHeight) {
+    return "the display is " + std::to_string(mode.w) + " x " + std::to_string(mode.h) + ", smaller than " +
+           std::to_string(ScreenWidth) + " x " + std::to_string(ScreenHeight);
+  }
+  return {};
 }
 
 bool SdlBackend::hasDisplay() {
@@ -143,7 +213,7 @@ bool SdlBackend::openDisplay() {
   textShown_ = false;
   if (!window_ && !createWindow()) {
     closeDisplay();
-    return false;
+    throw RunError("the 640 x 480 display cannot be opened: " + windowProblem_);
   }
   SDL_ShowCursor(SDL_DISABLE);
   buttons_ = 0;
@@ -166,50 +236,74 @@ SDL_Point windowedSize() {
 
 }  // namespace
 
-bool openPictureWindow(const char* title, bool windowed, PictureWindow& out) {
-  const SDL_Point size = windowedSize();
-  const Uint32 flags = SDL_WINDOW_RESIZABLE | (windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  out.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
-  if (!out.window) return false;
-  SDL_SetWindowMinimumSize(out.window, ScreenWidth, ScreenHeight);
-  out.renderer = createRenderer(out.window);
-  if (!out.renderer) return false;
-  out.texture = SDL_CreateTexture(out.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                  ScreenWidth, ScreenHeight);
-  if (!out.texture) return false;
-  SDL_SetTextureScaleMode(out.texture, SDL_ScaleModeNearest);
+// The renderer: an accelerated one on a GPU; else SDL's software renderer, which draws straight into
+// the window; else (a 30-bit X screen gives the software renderer no pixel format it knows) GL drawn by
+// the CPU after all. A renderer that could not be made may leave its window unfit for the next: each try
+// after a failure gets a window of its own.
+bool SdlBackend::createWindow() {
+  if (!openWindow()) return windowFailed("the window cannot be made");
+  bool cpuGl = false;
+  if (!addressSpaceLimited()) {
+    renderer_ = SDL_CreateRenderer(window_, -1, vsyncFlag(window_) | SDL_RENDERER_ACCELERATED);
+    cpuGl = renderer_ && rasterisedByCpu(renderer_);
+    if (cpuGl) SDL_DestroyRenderer(renderer_);
+    if (cpuGl || !renderer_) renderer_ = nullptr;
+    if (!renderer_ && !cpuGl && !renewWindow()) return windowFailed("the window cannot be made");
+  }
+  if (!renderer_) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!renderer_ && cpuGl) {
+    if (!renewWindow()) return windowFailed("the window cannot be made");
+    renderer_ = SDL_CreateRenderer(window_, -1, vsyncFlag(window_) | SDL_RENDERER_ACCELERATED);
+  }
+  if (!renderer_ && SDL_GetWindowPixelFormat(window_) == SDL_PIXELFORMAT_UNKNOWN) {
+    return windowFailed("SDL can draw in no pixel format of this display's (an 8-bit X screen is one)");
+  }
+  if (!renderer_) return windowFailed("nothing can draw in the window");
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, ScreenWidth,
+                               ScreenHeight);
+  if (!texture_) return windowFailed("the picture cannot be made");
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   // After the renderer, which may have made the window again for OpenGL.
-  placeWindowWithoutManager(out.window);
+  placeWindowWithoutManager(window_);
   return true;
 }
 
-void presentPicture(const PictureWindow& window) {
-  int width = 0;
-  int height = 0;
-  SDL_GetRendererOutputSize(window.renderer, &width, &height);
-  const PictureFit fit = fitPicture(width, height);
-  const SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
-  SDL_SetRenderDrawColor(window.renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
-  SDL_RenderClear(window.renderer);
-  SDL_RenderCopy(window.renderer, window.texture, nullptr, &target);
-  SDL_RenderPresent(window.renderer);
+bool SdlBackend::renewWindow() {
+  SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  return openWindow();
 }
 
-bool SdlBackend::createWindow() {
-  PictureWindow opened;
-  const bool ok = openPictureWindow("Quillmere", options_.windowed, opened);
-  window_ = opened.window;
-  renderer_ = opened.renderer;
-  texture_ = opened.texture;
-  return ok;
+bool SdlBackend::openWindow() {
+  const SDL_Point size = windowedSize();
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | (options_.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  window_ = SDL_CreateWindow("Quillmere", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
+  if (!window_) return false;
+  watchX11Connection(window_);
+  SDL_SetWindowMinimumSize(window_, ScreenWidth, ScreenHeight);
+  return true;
 }
 
+// On a lost connection SDL would wait forever for the server to confirm the window gone: it is only
+// forgotten, and goes with the process.
 void SdlBackend::closeDisplay() {
+  if (x11ConnectionLost()) {
+    mouseTaken_ = false;
+    textShown_ = false;
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    return;
+  }
   releaseMouse();
   textShown_ = false;
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
+  if (window_) settleX11Errors();
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
@@ -249,14 +343,21 @@ void SdlBackend::writeLine(std::string_view line) {
 void SdlBackend::writeError(std::string_view line) { writeConsoleLine(stderr, line); }
 
 bool SdlBackend::keyAvailable() {
-  if (!textShown_) return terminal::keyAvailable(STDIN_FILENO);
+  if (!textShown_) {
+    const bool available = terminal::keyAvailable(STDIN_FILENO);
+    throwIfQuit();
+    return available;
+  }
   pumpInput();
   return keysTyped_ > 0;
 }
 
 // The text screen's key wait: the cursor blinks and the window is presented while it waits.
 void SdlBackend::readKey() {
-  if (!textShown_) return terminal::readKey(STDIN_FILENO);
+  if (!textShown_) {
+    terminal::readKey(STDIN_FILENO);
+    return throwIfQuit();
+  }
   while (!keyAvailable()) waitUntil(retrace_.nextStart(), true);
   --keysTyped_;
 }
@@ -281,13 +382,31 @@ bool SdlBackend::takePendingEvents() {
   return any;
 }
 
+// A failure stays noted after it is thrown once: the game's end, which closes the display, must not
+// meet it again.
 void SdlBackend::throwIfQuit() {
   if (quit_) throw QuitRequested{};
+  const int signal = endingSignals::pending();
+  if (signal != 0 && !endThrown_) {
+    endThrown_ = true;
+    throw QuitRequested{signal};
+  }
+  if (!x11Failure().empty() && !endThrown_) {
+    endThrown_ = true;
+    throw RunError(x11Failure());
+  }
+}
+
+bool SdlBackend::windowFailed(const std::string& what) {
+  const char* cause = SDL_GetError();
+  windowProblem_ = what + (cause && *cause ? " (" + std::string(cause) + ")" : std::string());
+  return false;
 }
 
 // Sleeps in SDL's event wait, handling input as it comes, until the deadline (or the first input).
 bool SdlBackend::waitUntil(std::int64_t deadline, bool returnOnEvent) {
   for (;;) {
+    throwIfQuit();
     const std::chrono::nanoseconds left(deadline - retrace_.elapsed());
     if (left <= std::chrono::nanoseconds::zero()) return false;
     const auto wholeMs = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
@@ -404,7 +523,20 @@ void SdlBackend::presentIfDue() {
   lastPresentRetrace_ = retrace;
 }
 
+// Another program may resize the window at will (30000 x 30000 as easily as any size); SDL would then
+// allocate the whole picture at that size. Such a window is put back within the displays first.
+bool SdlBackend::windowSizeBounded() {
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  const SDL_Rect most = displaysArea();
+  if (width <= most.w && height <= most.h) return true;
+  SDL_SetWindowSize(window_, std::min(width, most.w), std::min(height, most.h));
+  return false;
+}
+
 void SdlBackend::present() {
+  if (!windowSizeBounded()) return;
   const std::lock_guard lock(noticeLock_);
   if (displayDirty() || noticeChanged_) {
     if (textShown_) {
@@ -416,31 +548,35 @@ void SdlBackend::present() {
     noticeChanged_ = false;
     SDL_UpdateTexture(texture_, nullptr, shown_->data(), ScreenWidth * BytesPerPixel);
   }
-  presentPicture({window_, renderer_, texture_});
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  const PictureFit fit = fitPicture(width, height);
+  const SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  SDL_RenderPresent(renderer_);
   repaint_ = false;
 }
 
-int SdlBackend::scale() const {
+int SdlBackend::scale() {
   int width = 0;
   int height = 0;
-  if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return 1;
+  if (!renderer_ || !windowSizeBounded() || SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return 1;
   return fitPicture(width, height).scale;
 }
 
-void switchFullScreen(SDL_Window* window) {
-  const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+void SdlBackend::toggleFullScreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   if (full) {
     // SDL 2 keeps the screen's size as the window's when no window manager gives the old one back.
     const SDL_Point size = windowedSize();
-    SDL_SetWindowSize(window, size.x, size.y);
-    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    SDL_SetWindowSize(window_, size.x, size.y);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   }
-  placeWindowWithoutManager(window);
-}
-
-void SdlBackend::toggleFullScreen() {
-  switchFullScreen(window_);
+  placeWindowWithoutManager(window_);
   repaint_ = true;
 }
 
@@ -448,9 +584,9 @@ void SdlBackend::toggleFullScreen() {
 void SdlBackend::savePictureNow() {
   try {
     const auto path = savePicture(picturesFolder(), *shown_);
-    writeError("quillmere: picture saved as " + path.string());
+    writeError("quillmere: picture saved as " + printable(path.string()));
   } catch (const std::exception& failure) {
-    writeError(std::string("quillmere: picture not saved: ") + failure.what());
+    writeError("quillmere: picture not saved: " + printable(failure.what()));
   }
 }
 

@@ -21,22 +21,6 @@ struct SDL_Texture;
 
 namespace kit {
 
-// A window of the picture: its renderer (the GPU's, or SDL's software renderer where OpenGL would be
-// rasterised by the CPU anyway: it does the one scaled copy a frame far cheaper) and a streaming
-// 640 x 480 ARGB texture, drawn unsmoothed.
-struct PictureWindow {
-  SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
-};
-// Opens it at the largest whole factor of the picture the desktop has room for, full screen unless
-// windowed; false when any part fails (the parts made are in out, for the caller to destroy).
-bool openPictureWindow(const char* title, bool windowed, PictureWindow& out);
-// The texture scaled by the largest whole factor that fits, centred on black.
-void presentPicture(const PictureWindow& window);
-// Full screen to a window of the size openPictureWindow gives, or back.
-void switchFullScreen(SDL_Window* window);
-
 class SdlBackend final : public Backend {
 public:
   // Where the text mode is: the window (the terminal only when no window can be opened), or the terminal.
@@ -46,7 +30,8 @@ public:
     Console console = Console::Window;
   };
 
-  explicit SdlBackend(Options options) : options_(options) {}
+  // From here on the signals that ask the program to end are caught (platform/sdl/ending_signals.h).
+  explicit SdlBackend(Options options);
   ~SdlBackend() override;
   SdlBackend(const SdlBackend&) = delete;
   SdlBackend& operator=(const SdlBackend&) = delete;
@@ -78,7 +63,11 @@ public:
 
 private:
   bool videoReady();
+  std::string videoProblem();  // why no display can show the game, or empty
   bool createWindow();
+  bool openWindow();
+  bool renewWindow();
+  bool windowFailed(const std::string& what);  // notes why in windowProblem_
   // The window opens on the text screen as soon as the adapter check has passed.
   void showTextScreen();
 
@@ -95,7 +84,8 @@ private:
   // Output: at most one present a retrace, so a dirty display reaches the screen within one.
   void presentIfDue();
   void present();
-  int scale() const;
+  int scale();
+  bool windowSizeBounded();
   void toggleFullScreen();
   void savePictureNow();
 
@@ -122,6 +112,8 @@ private:
   MotionScaler motionX_;
   MotionScaler motionY_;
   bool quit_ = false;
+  bool endThrown_ = false;     // a signal or the display's failure has been thrown
+  std::string windowProblem_;  // why the window could not be made
 };
 
 }  // namespace kit

@@ -1,6 +1,7 @@
 // Key waits on the host terminal. Raw mode lasts exactly as long as one wait; a signal arriving during it
-// (Ctrl+C, a hang-up, a kill) puts the terminal back before the signal takes its usual course, and a
-// wait resumed after Ctrl+Z (the shell puts its own modes back meanwhile) takes raw mode up again.
+// (Ctrl+C, a hang-up, a kill) puts the terminal back before the signal takes its course (the handler
+// caught before, or the default), and a wait resumed after Ctrl+Z (the shell puts its own modes back
+// meanwhile) takes raw mode up again. A signal the program catches to end by ends the wait.
 #include "platform/sdl/terminal.h"
 
 #include <poll.h>
@@ -10,6 +11,8 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+
+#include "platform/sdl/ending_signals.h"
 
 namespace kit::terminal {
 
@@ -26,9 +29,16 @@ volatile std::sig_atomic_t rawActive = 0;
 int rawFd = -1;
 termios savedModes{};
 termios rawModes{};
+std::array<struct sigaction, EndingSignals.size()> previousActions{};
 
 extern "C" void restoreThenReraise(int signal) {
   if (rawActive) tcsetattr(rawFd, TCSANOW, &savedModes);
+  for (std::size_t i = 0; i < EndingSignals.size(); ++i) {
+    const auto handler = previousActions[i].sa_handler;
+    if (EndingSignals[i] != signal || handler == SIG_DFL || handler == SIG_IGN) continue;
+    handler(signal);
+    return;
+  }
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }
@@ -54,9 +64,10 @@ public:
     struct sigaction action {};
     action.sa_handler = restoreThenReraise;
     sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < EndingSignals.size(); ++i) {
-      sigaction(EndingSignals[i], &action, &previous_[i]);
-    }
+    // The handlers before this wait are known to the new one before it can run.
+    for (std::size_t i = 0; i < EndingSignals.size(); ++i) sigaction(EndingSignals[i], nullptr, &previous_[i]);
+    previousActions = previous_;
+    for (const int signal : EndingSignals) sigaction(signal, &action, nullptr);
     action.sa_handler = resumeRaw;
     sigaction(SIGCONT, &action, &previousContinue_);
     rawActive = 1;
@@ -91,6 +102,7 @@ bool readable(int fd, int timeoutMs) {
     const int ready = poll(&entry, 1, timeoutMs);
     if (ready >= 0) return ready == 1;
     if (errno != EINTR) return true;  // a descriptor poll cannot watch: reading it will tell
+    if (endingSignals::pending() != 0) return false;
   }
 }
 
@@ -100,7 +112,7 @@ bool readByte(int fd, int timeoutMs, unsigned char& byte) {
   for (;;) {
     const ssize_t got = read(fd, &byte, 1);
     if (got == 1) return true;
-    if (got == 0 || errno != EINTR) return false;
+    if (got == 0 || errno != EINTR || endingSignals::pending() != 0) return false;
   }
 }
 

@@ -4,8 +4,8 @@
 
 #include <sstream>
 
+#include "report/game_files.h"
 #include "tests/data/data_fixture.h"
-#include "kit/data_hash.h"
 #include "tests/support/zip_writer.h"
 #include "tools/data/export.h"
 #include "tools/common/tool_error.h"
@@ -71,12 +71,12 @@ TEST(WorldSource, AMountedWorldHashesAsTheSameFolderOnDisk) {
   TempDir scratch;
   const fs::path zip = zipOf(filesOf(world, "world/"), scratch.path() / "world.zip");
   mountGivenWorld(zip);
-  const std::string inMemory = kit::dataSetHash(zip);
+  const std::string inMemory = quillmere::dataSetHash(zip);
   kit::unmountMemoryFolder(zip);
-  EXPECT_EQ(inMemory, kit::dataSetHash(world));
+  EXPECT_EQ(inMemory, quillmere::dataSetHash(world));
   const fs::path other = zipOf({{"world/demo.lis", {'0'}}}, scratch.path() / "other.zip");
   mountGivenWorld(other);
-  EXPECT_NE(kit::dataSetHash(other), inMemory) << "another world, another hash";
+  EXPECT_NE(quillmere::dataSetHash(other), inMemory) << "another world, another hash";
   kit::unmountMemoryFolder(other);
 }
 

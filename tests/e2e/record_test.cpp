@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "kit/data_hash.h"
 #include "platform/headless/script.h"
+#include "report/game_files.h"
 #include "kit/recorder.h"
 #include "report/run_report.h"
 #include "tests/support/test_world.h"
@@ -164,6 +164,23 @@ TEST(Recording, KeysAreWrittenAtTheReadingThatFoundThem) {
   EXPECT_EQ(script, "wait 101\nkey\nwait 50\nkey\nkey\nwait 1849\nkey\n");
 }
 
+// An idle of days (a game left on the introduction over a weekend) is written as waits the replay
+// takes, each at most a day, adding up to the idle.
+TEST(Recording, AnIdleLongerThanADayIsSplitIntoWaitsTheReplayTakes) {
+  std::string script;
+  kit::Recorder recorder([&](std::string_view line) { script.append(line).push_back('\n'); });
+  const std::int64_t idleMs = 2 * std::int64_t(kit::ScriptWaitLimitMs) + 12345;
+  recorder.keyTaken(idleMs * kit::TicksPerMs);
+  recorder.paused(kit::ScriptWaitLimitMs);
+  recorder.keyTaken((idleMs + kit::ScriptWaitLimitMs + 1) * kit::TicksPerMs);
+  std::vector<kit::ScriptCommand> commands;
+  ASSERT_NO_THROW(commands = kit::parseScript(script)) << script;
+  std::int64_t waited = 0;
+  for (const kit::ScriptCommand& command : commands) waited += command.ms;
+  EXPECT_EQ(waited, idleMs + kit::ScriptWaitLimitMs + 1) << script;
+  EXPECT_EQ(script.substr(0, 30), "wait 86400000\nwait 86400000\nwa");
+}
+
 TEST(Recording, TheHeaderNamesTheVersionDateAndDataSet) {
   const auto header = kit::scriptHeader("1.2.3", "2026-12-26 04:00:00 UTC", "fnv1a64-0123456789abcdef");
   std::string text;
@@ -177,22 +194,28 @@ TEST(Recording, TheHeaderNamesTheVersionDateAndDataSet) {
   EXPECT_EQ(kit::headerDataHash(""), std::nullopt);
 }
 
-TEST(Recording, TheDataSetHashFollowsEveryVisibleFileByPathAndBytes) {
+TEST(Recording, TheDataSetHashFollowsTheGamesFilesByPathAndBytesAndNothingElse) {
   const TempDir worldDir = TestWorld().write();
   const fs::path& data = worldDir.path();
-  const std::string first = kit::dataSetHash(data);
+  const std::string first = quillmere::dataSetHash(data);
   EXPECT_TRUE(first.starts_with("fnv1a64-") && first.size() == 8 + 16) << first;
-  EXPECT_EQ(kit::dataSetHash(data), first);
+  EXPECT_EQ(quillmere::dataSetHash(data), first);
+  // A recording kept beside the data, notes, a tile file no tile list can name: none is the game's.
+  testworld::writeText(data / "session.txt", "# a recording\nkey\n");
   testworld::writeText(data / ".notes", "hidden files are not data");
-  fs::create_directories(data / ".cache");
-  testworld::writeText(data / ".cache" / "x", "1");
-  EXPECT_EQ(kit::dataSetHash(data), first);
+  fs::create_directories(data / "tiles");
+  testworld::writeText(data / "tiles" / "314.spr", "1");
+  EXPECT_EQ(quillmere::dataSetHash(data), first);
   const std::string map = testworld::readText(data / "demo.map");
   testworld::writeText(data / "demo.map", map + " ");
-  const std::string edited = kit::dataSetHash(data);
+  const std::string edited = quillmere::dataSetHash(data);
   EXPECT_NE(edited, first);
   fs::rename(data / "demo.map", data / "demo.ma");
-  EXPECT_NE(kit::dataSetHash(data), edited);
+  EXPECT_NE(quillmere::dataSetHash(data), edited);
+  // A tile file the tile list may name counts even when this one does not.
+  fs::rename(data / "demo.ma", data / "demo.map");
+  testworld::writeText(data / "tiles" / "313.spr", "1");
+  EXPECT_NE(quillmere::dataSetHash(data), edited);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/data_hash.h"
+#include "report/game_files.h"
 #include "kit/recorder.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_world.h"
@@ -769,7 +769,7 @@ TEST(ReplayTool, AScriptRecordedOnOtherDataIsReplayedWithAWarning) {
   const fs::path& data = worldDir.path();
   Workspace work;
   std::string matching;
-  for (const std::string& line : kit::scriptHeader("1", "today", kit::dataSetHash(data))) matching += line + "\n";
+  for (const std::string& line : kit::scriptHeader("1", "today", quillmere::dataSetHash(data))) matching += line + "\n";
   const Replay same = work.replay(data, matching + Intro + Gesture, work.dir() / "same");
   EXPECT_EQ(same.status, 0);
   EXPECT_EQ(same.errors, "");

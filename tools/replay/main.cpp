@@ -24,7 +24,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/help_layout.h"
-#include "kit/data_hash.h"
+#include "report/game_files.h"
 #include "kit/kit.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/script.h"
@@ -72,10 +72,20 @@ public:
 void checkDataSet(const fs::path& script, std::string_view text, const fs::path& data) {
   const std::optional<std::string> recorded = kit::headerDataHash(text);
   if (!recorded) return;
-  const std::string here = kit::dataSetHash(data);
+  const std::string here = quillmere::dataSetHash(data);
   if (*recorded == here) return;
   std::cerr << "quillmere-replay: " << kit::printable(script.string()) << " was recorded on another data set ("
             << kit::excerpt(*recorded) << ", this one is " << here << "); replaying it anyway\n";
+}
+
+// The recorder writes every line whole; a recording that ends mid-line was cut short, and what it
+// recorded before the cut still plays.
+std::string_view withoutTornLine(const fs::path& path, std::string_view text) {
+  const kit::WholeLines lines = kit::splitTornLine(text);
+  if (lines.torn.empty() || !kit::headerDataHash(text)) return text;
+  std::cerr << "quillmere-replay: " << kit::printable(path.string()) << ": the recording is cut short in its last line (\""
+            << kit::excerpt(lines.torn) << "\"); it is left off and the lines before it play\n";
+  return lines.whole;
 }
 
 // The backend straight from the script's text: the text is the only copy of the script held.
@@ -86,7 +96,7 @@ std::unique_ptr<kit::HeadlessBackend> loadScript(const Arguments& args) {
   std::unique_ptr<kit::HeadlessBackend> backend;
   try {
     backend = std::make_unique<kit::HeadlessBackend>(
-        text, kit::HeadlessBackend::Options{.card = !args.noCard, .mouse = !args.noMouse, .maxVirtualMs = args.maxVirtualMs});
+        withoutTornLine(args.script, text), kit::HeadlessBackend::Options{.card = !args.noCard, .mouse = !args.noMouse, .maxVirtualMs = args.maxVirtualMs});
   } catch (const kit::ScriptError& error) {
     throw UsageError(args.script.string() + ": " + error.what());
   }
