@@ -25,7 +25,6 @@ struct ScriptCommand {
 };
 
 inline constexpr int ScriptCoordinateLimit = 100000;  // move X Y (and where by DX DY lands): within -limit..limit
-inline constexpr int ScriptWaitLimitMs = 86400000;    // wait MS: at most a day
 
 // A malformed script line; what() reads "line N: <what is wrong>".
 class ScriptError : public std::runtime_error {
