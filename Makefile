@@ -47,6 +47,9 @@ bench:
 	bench/process.sh build/release
 	@if command -v emcmake >/dev/null && [ -x /usr/bin/chromium ]; then scripts/web.sh bench; \
 	else echo "bench: emscripten or Chromium is not installed; the browser rows are skipped"; fi
+	@if [ -f build/web-release/page/index.html ] && [ -x /usr/bin/chromium ]; then \
+	  node bench/walk_link_bench.mjs --page build/web-release/page; \
+	else echo "bench: no page in build/web-release/page or no Chromium; the shared walk's row is skipped"; fi
 
 fuzz:
 	scripts/setup.sh test

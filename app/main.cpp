@@ -1,23 +1,30 @@
 // The game's executable: its command line, where its data is, the backend it plays on, and the game run
 // once. Full screen by default; Alt+Enter switches between full screen and a window, F12 saves a picture.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include <SDL_keycode.h>
+
 #include <CLI/CLI.hpp>
 
 #include "app/data_root.h"
 #include "app/help_layout.h"
+#include "app/play_walk.h"
 #include "app/record_file.h"
 #include "app/world_watch.h"
+#include "kit/kit_state.h"
 #include "kit/recorder.h"
+#include "platform/sdl/play_window.h"
 #include "platform/sdl/sdl_backend.h"
 #include "report/game_files.h"
 #include "report/run_report.h"
@@ -44,6 +51,7 @@ struct Launch {
   std::optional<fs::path> record;
   bool force = false;
   bool watch = false;
+  std::optional<fs::path> play;
 };
 
 void addOptions(CLI::App& app, Launch& launch) {
@@ -58,7 +66,14 @@ void addOptions(CLI::App& app, Launch& launch) {
   CLI::Option* record = app.add_option("--record", launch.record, "write the session to FILE as a replay script")
                             ->type_name("FILE");
   app.add_flag("--force", launch.force, "let --record replace an existing FILE")->needs(record);
-  app.add_flag("--watch", launch.watch, "play each saved change of the world's files as soon as it checks clean");
+  CLI::Option* watch =
+      app.add_flag("--watch", launch.watch, "play each saved change of the world's files as soon as it checks clean");
+  app.add_option("--play", launch.play,
+                 "play a recorded session in the window in real time (space pauses, full stop steps one "
+                 "retrace, - and + change the speed, arrows seek 5 s, R restarts, Escape ends)")
+      ->type_name("FILE")
+      ->excludes(record)
+      ->excludes(watch);
 }
 
 std::optional<fs::path> environmentPath(const char* name) {
@@ -141,6 +156,78 @@ private:
   bool stopSaid_ = false;
 };
 
+// The window of a walk was closed: the end of --play.
+struct WalkClosed {};
+
+// The viewer's keys on a walk: space, full stop, - and +, the arrows, R or Home.
+void walkKey(kit::Playback& playback, int key) {
+  constexpr double SeekMs = 5000;
+  const auto& speeds = kit::PlaybackSpeeds;
+  const auto at = std::find(speeds.begin(), speeds.end(), playback.speed()) - speeds.begin();
+  const auto last = static_cast<std::ptrdiff_t>(speeds.size()) - 1;
+  switch (key) {
+    case SDLK_SPACE: playback.togglePause(); break;
+    case SDLK_PERIOD: playback.step(); break;
+    case SDLK_MINUS: case SDLK_KP_MINUS: playback.setSpeed(speeds[std::max<std::ptrdiff_t>(at - 1, 0)]); break;
+    case SDLK_PLUS: case SDLK_EQUALS: case SDLK_KP_PLUS:
+      playback.setSpeed(speeds[std::min(at + 1, last)]);
+      break;
+    case SDLK_LEFT: playback.seek(playback.positionMs() - SeekMs); break;
+    case SDLK_RIGHT: playback.seek(playback.positionMs() + SeekMs); break;
+    case SDLK_r: case SDLK_HOME: playback.seek(0); break;
+    default: break;
+  }
+}
+
+// --play: the walk in its window until the viewer closes it; the end of the walk is said on standard output.
+int playWalkFile(const Launch& launch, const fs::path& file, const fs::path& dataRoot) {
+  const kit::FileRead read = kit::readRegularFile(file, kit::DataFileLimit);
+  const std::string name = kit::printable(file.string());
+  if (!read.bytes) {
+    std::fprintf(stderr, "quillmere: %s: cannot be read: %s\n", name.c_str(), read.problem.c_str());
+    return UsageStatus;
+  }
+  const std::string text(read.bytes->begin(), read.bytes->end());
+  std::vector<kit::ScriptCommand> script;
+  try {
+    script = kit::parseScript(text);
+  } catch (const kit::ScriptError& error) {
+    std::fprintf(stderr, "quillmere: %s: %s\n", name.c_str(), kit::printable(error.what()).c_str());
+    return UsageStatus;
+  }
+  const std::optional<std::string> recorded = kit::headerDataHash(text);
+  const std::string here = quillmere::dataSetHash(dataRoot);
+  if (recorded && *recorded != here) {
+    std::fprintf(stderr, "quillmere: %s was recorded on another data set (%s, this one is %s); playing it anyway\n",
+                 name.c_str(), kit::printable(*recorded).c_str(), here.c_str());
+  }
+
+  kit::Playback* playback = nullptr;
+  kit::PlayWindow window(windowed(launch), [&](int key) { walkKey(*playback, key); });
+  auto picture = std::make_unique<kit::DisplayImage>();
+  kit::Playback pacing({
+      .nowMs = [] { return static_cast<double>(kit::steadyNanos()) / 1e6; },
+      .sleep = [&](double ms) {
+        window.wait(ms);
+        if (window.closed()) throw WalkClosed{};
+      },
+      .show = [&](std::int64_t) {
+        quillmere::composeWalkPicture(*picture, kit::PixelOrder::ArgbWords);
+        window.show(picture->data());
+      },
+  });
+  playback = &pacing;
+  try {
+    quillmere::playWalk(script, dataRoot, pacing, [&](const kit::HeadlessBackend& backend, const quillmere::WalkEnd& end) {
+      window.show(backend.lastImage().data());
+      std::printf("quillmere: the walk ended: %s\n", end.end.c_str());
+      std::fflush(stdout);
+    });
+  } catch (const WalkClosed&) {
+  }
+  return 0;
+}
+
 int play(const Launch& launch) {
   // A world to convert is read into memory once; a watched one, at every change it checks clean.
   std::optional<fs::path> given = launch.data;
@@ -155,6 +242,7 @@ int play(const Launch& launch) {
     for (const std::string& line : quillmere::noDataRootMessage(data)) std::fprintf(stderr, "%s\n", line.c_str());
     return NoDataStatus;
   }
+  if (launch.play) return playWalkFile(launch, *launch.play, *data.root);
   const fs::path watched = launch.data.value_or(*data.root);
   if (launch.watch && !launch.data) data.root = quillmere::WorldWatch::playedRoot(watched);
   const Console console = launch.console == "terminal" ? Console::Terminal : Console::Window;
@@ -196,6 +284,9 @@ int main(int argc, char** argv) {
   }
   try {
     return play(launch);
+  } catch (const kit::PlayWindowError& failure) {
+    std::fprintf(stderr, "quillmere: cannot play the walk: %s\n", kit::printable(failure.what()).c_str());
+    return 1;
   } catch (const quillmere::RecordFileError& refused) {
     std::fprintf(stderr, "quillmere: cannot record: %s\n", kit::printable(refused.what()).c_str());
     return refused.usage() ? UsageStatus : 1;

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "app/page_walk.h"
 #include "report/game_files.h"
 #include "kit/recorder.h"
 #include "platform/web/web_backend.h"
@@ -66,13 +67,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quillmereWorldJson() {
 }
 
 // Each run has a session of its own, kept until the next run so that world() shows how the run ended. A
-// run ended for another world is followed by that world's at once.
+// run ended for another world is followed by that world's at once. A page opened with a walk plays that
+// instead, on the world its address names (or the island), unless the viewer would rather play.
 int main() {
   kit::WebBackend backend;
   pageBackend = &backend;
   pageWaitForFirstWorld();
   std::string dataRoot = IslandRoot;
   std::string dataHash = quillmere::dataSetHash(dataRoot);
+  if (const auto walk = quillmere::pageWalkText()) {
+    const std::string walkRoot = askedRoot.value_or(dataRoot);
+    quillmere::playWalkOnPage(*walk, walkRoot, quillmere::dataSetHash(walkRoot));
+  }
   for (;;) {
     if (askedRoot) {
       dataRoot = *std::exchange(askedRoot, std::nullopt);

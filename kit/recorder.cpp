@@ -43,7 +43,9 @@ std::string recordingDate() {
   return text;
 }
 
-std::optional<std::string> headerDataHash(std::string_view script) {
+namespace {
+
+std::optional<std::string> headerField(std::string_view script, std::string_view field) {
   if (script.starts_with(ByteOrderMark)) script.remove_prefix(ByteOrderMark.size());
   while (!script.empty()) {
     const std::size_t end = script.find('\n');
@@ -51,10 +53,15 @@ std::optional<std::string> headerDataHash(std::string_view script) {
     script = end == std::string_view::npos ? std::string_view() : script.substr(end + 1);
     if (line.ends_with('\r')) line.remove_suffix(1);
     if (!line.starts_with('#')) return std::nullopt;  // the header ends at the first command or blank
-    if (line.starts_with(HeaderData)) return std::string(line.substr(HeaderData.size()));
+    if (line.starts_with(field)) return std::string(line.substr(field.size()));
   }
   return std::nullopt;
 }
+
+}  // namespace
+
+std::optional<std::string> headerDataHash(std::string_view script) { return headerField(script, HeaderData); }
+std::optional<std::string> headerVersion(std::string_view script) { return headerField(script, HeaderVersion); }
 
 void Recorder::comment(std::string_view text) { line("# " + std::string(text)); }
 
@@ -145,7 +152,7 @@ void Recorder::pointerRead(std::int64_t clockTicks, int x, int y, int buttons, b
       if (now_ / TicksPerRetrace > livePeriod) comment("the change below is seen a retrace late");
       if (!changed) {
         at(now_);
-        line("move " + std::to_string(x) + " " + std::to_string(y));
+        moveTo(x, y);
         lastRead_ = now_;
         return;
       }
@@ -163,13 +170,24 @@ void Recorder::pointerRead(std::int64_t clockTicks, int x, int y, int buttons, b
     comment("the change below is seen one reading early");
   }
   at(instant);
-  if (moved) line("move " + std::to_string(x) + " " + std::to_string(y));
+  if (moved) moveTo(x, y);
   for (const ButtonName& button : ButtonNames) {
     if (((buttons ^ buttons_) & button.bit) == 0) continue;
     line(((buttons & button.bit) ? "down " : "up ") + std::string(button.name));
   }
   buttons_ = buttons;
   lastRead_ = now_;
+}
+
+// After the first move, each is written by how far it goes: a hand's motion is a run of small, alike
+// steps, which a shared walk's compression packs far better than places.
+void Recorder::moveTo(int x, int y) {
+  if (lastMove_) {
+    line("by " + std::to_string(x - lastMove_->first) + " " + std::to_string(y - lastMove_->second));
+  } else {
+    line("move " + std::to_string(x) + " " + std::to_string(y));
+  }
+  lastMove_ = {x, y};
 }
 
 void Recorder::keyChecked(bool available) {

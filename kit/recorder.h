@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kit/backend.h"
@@ -61,6 +62,7 @@ private:
   std::int64_t instantIn(std::int64_t liveTicks, std::int64_t from, bool atLive) const;
   void at(std::int64_t instant);
   void line(const std::string& text) { sink_(text); }
+  void moveTo(int x, int y);
 
   LineSink sink_;
   std::function<void()> displayOpened_;
@@ -74,6 +76,7 @@ private:
   Since since_ = Since::Nothing;
   int buttons_ = 0;               // the mask the last reading saw
   int keysSeen_ = 0;              // keys a key test saw that no readKey has taken yet
+  std::optional<std::pair<int, int>> lastMove_;  // where the last move written put the pointer
 };
 
 // The comment lines a recorded script starts with: what it is, the game's version, the date, the data
@@ -83,6 +86,8 @@ std::vector<std::string> scriptHeader(std::string_view version, std::string_view
 std::string recordingDate();
 // The data set's hash named in the comment lines a script starts with, if they name one.
 std::optional<std::string> headerDataHash(std::string_view script);
+// The game's version named there, if they name one.
+std::optional<std::string> headerVersion(std::string_view script);
 
 // From now on the kit tells this recorder of every reading and wait (nullptr: no recorder). The
 // recorder stays across attach and detach; whoever sets it clears it before it goes.

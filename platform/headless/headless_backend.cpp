@@ -83,6 +83,7 @@ void HeadlessBackend::advanceTo(std::int64_t time) {
     now_ = std::max(now_, limit);
     throw VirtualTimeLimit{};
   }
+  if (advanceHook_) advanceHook_(now_, std::max(now_, time));
   if (time / TicksPerRetrace > now_ / TicksPerRetrace && retraceHook_) retraceHook_(now_ / TicksPerRetrace);
   now_ = std::max(now_, time);
 }

@@ -24,6 +24,15 @@ struct ScriptEnded {};
 struct VirtualTimeLimit {};
 
 inline constexpr std::int64_t ScriptGraceMs = 2000;    // how long a run may go on after its script
+// The replay tool's limit on a run's virtual time unless told another: four virtual hours, far beyond any
+// session a script is written for (the soak plays one), yet a script of endless waits ends in seconds.
+inline constexpr std::int64_t DefaultMaxVirtualMs = 4 * 3600 * 1000;
+
+// How a scripted run ends when the game has not ended it, as the replay tool reports it (and exits).
+inline constexpr const char* ScriptEndedName = "script-ended";
+inline constexpr int ScriptEndedStatus = 3;
+inline constexpr const char* TimeLimitName = "time-limit";
+inline constexpr int TimeLimitStatus = 4;
 // The largest limit a backend may be given: about 31 years, far inside the clock's range in ticks.
 inline constexpr std::int64_t MaxVirtualMsLimit = 1'000'000'000'000;
 
@@ -70,6 +79,9 @@ public:
   // Called with a retrace's number as the clock leaves that retrace, and as the display begins to go
   // away: the moments the display's picture of that retrace is final (the replay tool's film).
   void setRetraceHook(std::function<void(std::int64_t retrace)> hook) { retraceHook_ = std::move(hook); }
+  // Called as the clock is about to move from one moment to a later one (ticks), before the retrace hook:
+  // a real-time playback holds the run here until its own clock gets there.
+  void setAdvanceHook(std::function<void(std::int64_t from, std::int64_t to)> hook) { advanceHook_ = std::move(hook); }
 
   const std::string& consoleText() const { return console_; }
   const std::string& errorText() const { return errors_; }
@@ -115,6 +127,7 @@ private:
   std::string console_;
   std::string errors_;
   std::function<void(std::int64_t)> retraceHook_;
+  std::function<void(std::int64_t, std::int64_t)> advanceHook_;
   std::unique_ptr<DisplayImage> last_ = std::make_unique<DisplayImage>();
   bool lastKept_ = false;
 };

@@ -42,11 +42,25 @@ Words splitWords(std::string_view line) {
   return words;
 }
 
+// Where the script's last move put the pointer: a relative move ("by") counts from there.
+struct LastMove {
+  bool known = false;
+  int x = 0;
+  int y = 0;
+};
+
 class LineParser {
 public:
   LineParser(int lineNumber, const Words& words) : lineNumber_(lineNumber), words_(words.kept), count_(words.count) {}
 
-  ScriptCommand parse() const {
+  ScriptCommand parse(LastMove& last) const {
+    ScriptCommand command = parseWords(last);
+    if (command.kind == CommandKind::Move) last = {true, command.x, command.y};
+    return command;
+  }
+
+private:
+  ScriptCommand parseWords(const LastMove& last) const {
     const std::string_view name = words_[0];
     if (name == "key") {
       expectArguments(0);
@@ -57,6 +71,14 @@ public:
       ScriptCommand move{CommandKind::Move};
       move.x = number(1, -ScriptCoordinateLimit, ScriptCoordinateLimit);
       move.y = number(2, -ScriptCoordinateLimit, ScriptCoordinateLimit);
+      return move;
+    }
+    if (name == "by") {
+      expectArguments(2);
+      if (!last.known) fail("by moves the pointer from where a move put it, and no move comes before it");
+      ScriptCommand move{CommandKind::Move};
+      move.x = moved(last.x, 1);
+      move.y = moved(last.y, 2);
       return move;
     }
     if (name == "down" || name == "up") {
@@ -71,10 +93,9 @@ public:
       wait.ms = number(1, 0, ScriptWaitLimitMs);
       return wait;
     }
-    fail("unknown command " + quote(name) + " (expected key, move, down, up or wait)");
+    fail("unknown command " + quote(name) + " (expected key, move, by, down, up or wait)");
   }
 
-private:
   [[noreturn]] void fail(const std::string& message) const { throw ScriptError(lineNumber_, message); }
 
   void expectArguments(std::size_t count) const {
@@ -94,6 +115,17 @@ private:
     if (error != std::errc() || end != word.data() + word.size()) fail(quoted + " is not a whole number");
     if (value < low || value > high) fail(quoted + " is outside " + range(low, high));
     return static_cast<int>(value);
+  }
+
+  // A coordinate moved by the word at index: the place it lands on must be within the limits.
+  int moved(int from, std::size_t index) const {
+    const int by = number(index, -2 * ScriptCoordinateLimit, 2 * ScriptCoordinateLimit);
+    const int to = from + by;
+    if (to < -ScriptCoordinateLimit || to > ScriptCoordinateLimit) {
+      fail("by " + quote(words_[index]) + " takes the pointer outside " +
+           range(-ScriptCoordinateLimit, ScriptCoordinateLimit));
+    }
+    return to;
   }
 
   static std::string range(int low, int high) { return std::to_string(low) + ".." + std::to_string(high); }
@@ -117,6 +149,7 @@ ScriptError::ScriptError(int line, const std::string& message)
 
 void forEachCommand(std::string_view text, const std::function<void(const ScriptCommand&)>& take) {
   if (text.starts_with(ByteOrderMark)) text.remove_prefix(ByteOrderMark.size());
+  LastMove last;
   int lineNumber = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
@@ -125,7 +158,7 @@ void forEachCommand(std::string_view text, const std::function<void(const Script
     ++lineNumber;
     line = line.substr(0, line.find('#'));
     const Words words = splitWords(line);
-    if (words.count > 0) take(LineParser(lineNumber, words).parse());
+    if (words.count > 0) take(LineParser(lineNumber, words).parse(last));
   }
 }
 

@@ -1,5 +1,6 @@
-// Replay scripts: one input command a line (key, move X Y, down/up BUTTON, wait MS), '#' comments,
-// parsed into commands the headless backend plays at their script times.
+// Replay scripts: one input command a line (key, move X Y, by DX DY, down/up BUTTON, wait MS), '#'
+// comments, parsed into commands the headless backend plays at their script times. "by" moves the pointer
+// from where the script's last move put it, and is read as the move to that place.
 #pragma once
 
 #include <functional>
@@ -23,7 +24,7 @@ struct ScriptCommand {
   bool operator==(const ScriptCommand&) const = default;
 };
 
-inline constexpr int ScriptCoordinateLimit = 100000;  // move X Y: each within -limit..limit
+inline constexpr int ScriptCoordinateLimit = 100000;  // move X Y (and where by DX DY lands): within -limit..limit
 
 // A malformed script line; what() reads "line N: <what is wrong>".
 class ScriptError : public std::runtime_error {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The game's command line, run for real without a display: --help and --version answer and start
 # nothing, a bad option is a usage error, a folder without the data is refused with a message that says
-# where the game looked, before anything is written anywhere, and --record keeps off an existing file.
+# where the game looked, before anything is written anywhere, --record keeps off an existing file, and
+# --play refuses a walk it cannot read.
 # Usage: command_line_test.sh GAME
 set -euo pipefail
 
@@ -20,14 +21,15 @@ run() {
 
 run "$game" --help
 [ "$status" -eq 0 ] || fail "--help exited $status"
-for option in --data --window --fullscreen --console --version --record --force; do
+for option in --data --window --fullscreen --console --version --record --force --play; do
   grep -q -- "$option" "$work/out" || fail "--help does not list $option"
 done
 
 run "$game" --version
 [ "$status" -eq 0 ] && grep -Eq '^quillmere [0-9]+\.[0-9]+\.[0-9]+$' "$work/out" || fail "--version said: $(cat "$work/out")"
 
-for bad in "--console tty" "--window --fullscreen" "--no-such-option" "--data" "--force" "--record"; do
+for bad in "--console tty" "--window --fullscreen" "--no-such-option" "--data" "--force" "--record" "--play" \
+           "--play a.txt --record b.txt"; do
   # shellcheck disable=SC2086
   run "$game" $bad
   [ "$status" -eq 2 ] || fail "'$bad' exited $status, not 2"
@@ -59,4 +61,11 @@ run "$game" --data "$work/data" --record "$work/session.txt"
 [ "$status" -eq 2 ] || fail "--record onto an existing file exited $status, not 2"
 grep -q "session.txt: exists (--force replaces it)" "$work/err" || fail "the refusal said: $(cat "$work/err")"
 [ "$(cat "$work/session.txt")" = "an earlier session" ] || fail "the refused --record changed the file"
-echo "PASSED: help, version, usage errors, a folder without the data refused writing nothing, --record kept off an existing file"
+# --play reads its walk before any window opens: one that cannot be read, or holds a line that is not a
+# script command, is a usage error naming the file (and the line).
+run "$game" --data "$work/data" --play "$work/no-such-walk.txt"
+[ "$status" -eq 2 ] && grep -q "no-such-walk.txt: cannot be read" "$work/err" || fail "a missing walk: $status, $(cat "$work/err")"
+printf 'key\nwait 10\njump 3\n' > "$work/walk.txt"
+run "$game" --data "$work/data" --play "$work/walk.txt"
+[ "$status" -eq 2 ] && grep -q 'walk.txt: line 3: unknown command "jump"' "$work/err" || fail "a bad walk: $status, $(cat "$work/err")"
+echo "PASSED: help, version, usage errors, a folder without the data refused writing nothing, --record kept off an existing file, --play's bad walks"

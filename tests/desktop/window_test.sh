@@ -45,13 +45,10 @@ make_scratch
 [ -f "$data/demo.map" ] || fail "no demo data in $data"
 
 
-# The server picks a free display number itself, so parallel runs never meet. No window manager runs.
+# No window manager runs; the bare screen is a full-HD one.
 screen=640x480x24
 [ "$mode" = bare ] && screen=1920x1080x24
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-within 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb "$screen"
 
 shot() { import -window root "$work/$1.png"; }
 # Pure white pixels of a shot inside the rectangle w x h at (x, y).

@@ -46,6 +46,9 @@ TEST(ScriptParser, ReadsEveryCommandSkippingCommentsBlanksAndCarriageReturns) {
                                             press(CommandKind::Up, 4)};
   EXPECT_EQ(commands, expected);
   EXPECT_TRUE(kit::parseScript("").empty());
+  // A relative move lands where the last move, absolute or relative, put the pointer.
+  EXPECT_EQ(kit::parseScript("move 10 20\nby 5 -3\nwait 1\nby -15 0\n"),
+            (std::vector<ScriptCommand>{move(10, 20), move(15, 17), wait(1), move(0, 17)}));
   EXPECT_TRUE(kit::parseScript("# nothing but a comment").empty());
 }
 
@@ -56,7 +59,7 @@ TEST(ScriptParser, RejectsMalformedLinesNamingTheLine) {
     const char* message;
   };
   const Case cases[] = {
-      {"jump", 1, "line 1: unknown command \"jump\" (expected key, move, down, up or wait)"},
+      {"jump", 1, "line 1: unknown command \"jump\" (expected key, move, by, down, up or wait)"},
       {"key\n\nKEY", 3, "line 3: unknown command \"KEY\""},
       {"key now", 1, "line 1: key takes 0 arguments, 1 given"},
       {"move 1", 1, "line 1: move takes 2 arguments, 1 given"},
@@ -76,6 +79,10 @@ TEST(ScriptParser, RejectsMalformedLinesNamingTheLine) {
       {"move 0 -100001", 1, "line 1: \"-100001\" is outside -100000..100000"},
       {"wait 99999999999999999999999", 1, "line 1: \"99999999999999999999999\" is outside 0..86400000"},
       {"key\nwait 5\nmove 1 2 # fine\nmovee 1 2", 4, "line 4: unknown command \"movee\""},
+      {"key\nby 1 1", 2, "line 2: by moves the pointer from where a move put it, and no move comes before it"},
+      {"move 0 0\nby 1", 2, "line 2: by takes 2 arguments, 1 given"},
+      {"move 99999 0\nby 2 0", 2, "line 2: by \"2\" takes the pointer outside -100000..100000"},
+      {"move 0 0\nby 0 200001", 2, "line 2: \"200001\" is outside -200000..200000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

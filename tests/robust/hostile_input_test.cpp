@@ -730,7 +730,7 @@ TEST(HostileInput, MessagesQuoteBadBytesEscapedAndScriptsMayStartWithAByteOrderM
          writeFile(d / "nul.txt", std::string("key\nmo\0ve 1 2\n", 14));
          return replay(DemoData, d / "nul.txt", d);
        },
-       2, R"re(nul\.txt: line 2: unknown command "mo\\x00ve" \(expected key, move, down, up or wait\)$)re"},
+       2, R"re(nul\.txt: line 2: unknown command "mo\\x00ve" \(expected key, move, by, down, up or wait\)$)re"},
       {"a script that starts with a byte-order mark",
        [](const fs::path& d) {
          writeFile(d / "marked.txt", "\xEF\xBB\xBF" + readFile(SessionScript));

@@ -1,5 +1,6 @@
 # Shell helpers for the tests that start the real game (sourced): a skip, the tools a test needs, a scratch
-# folder, waiting for a condition, and whether the game whose process id is in $game_pid still runs.
+# folder, waiting for a condition, an X server of the test's own, and whether the game whose process id is
+# in $game_pid still runs.
 
 # Status 77 is ctest's skip (SKIP_RETURN_CODE).
 skip() { echo "SKIPPED: $*"; exit 77; }
@@ -19,6 +20,16 @@ within() {
     [ "$tries" -gt 0 ] || return 1
     sleep 0.1
   done
+}
+
+# start_xvfb [WxHxDEPTH]: an Xvfb of the test's own ($xvfb_pid, ended with the scratch folder), its screen
+# 640 x 480 (the picture 1:1) unless given, and DISPLAY pointed at it. The server picks a free display
+# number itself, so parallel runs never meet. Needs make_scratch first, and the test's fail.
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 "${1:-640x480x24}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  within 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  export DISPLAY=":$(head -n1 "$work/display")"
 }
 
 # Running, not merely waiting to be reaped: a zombie has ended although kill -0 still reaches it.

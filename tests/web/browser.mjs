@@ -2,7 +2,7 @@
 // Debian's Chromium, the game started past its introduction, pictures read off the canvas, and the
 // replay tool's pictures of the same inputs.
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -126,20 +126,26 @@ export async function settledPixels(page, quietMs = 400) {
   }
 }
 
-// The pictures the replay tool makes of a script: last.png as R, G, B bytes, and result.json.
-export function replay({ replay: tool, data }, script) {
+// The pictures the replay tool makes of a script: last.png as R, G, B bytes, and result.json; with
+// frames, also frameAt(retrace), the film's picture of that retrace (the last one written at or before it).
+export function replay({ replay: tool, data }, script, { frames = false } = {}) {
   const work = mkdtempSync(join(tmpdir(), 'quillmere-web-'));
   try {
     const file = join(work, 'script.txt');
     writeFileSync(file, script);
     try {
-      execFileSync(tool, ['--data', data, '--script', file, '--out', work], { stdio: 'pipe' });
+      execFileSync(tool, ['--data', data, '--script', file, '--out', work, ...(frames ? ['--frames'] : [])],
+                   { stdio: 'pipe' });
     } catch (error) {
       if (error.status === undefined || error.status === 2) throw error;  // the run's own end is not ours
     }
+    const film = frames ? readdirSync(join(work, 'frames')).sort().map((name) => ({
+      retrace: Number(name.slice(0, -4)), pixels: decodePng(readFileSync(join(work, 'frames', name))),
+    })) : [];
     return {
       pixels: decodePng(readFileSync(join(work, 'last.png'))),
       report: JSON.parse(readFileSync(join(work, 'result.json'), 'utf8')),
+      frameAt: (retrace) => film.filter((frame) => frame.retrace <= retrace).pop()?.pixels,
     };
   } finally {
     rmSync(work, { recursive: true, force: true });

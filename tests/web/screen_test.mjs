@@ -217,7 +217,8 @@ const cases = {
     }, 3000);
     await fling({ x: 600, y: 300 }, { x: box.x + box.width + 40, y: box.y + box.height + 60 });
     await readsAt(639, 479);
-    await fling({ x: 40, y: 30 }, { x: box.x - 50, y: box.y - 25 });
+    // Past the corner, but inside the window: a bar of several lines leaves little room above the picture.
+    await fling({ x: 40, y: 30 }, { x: Math.max(1, box.x - 50), y: Math.max(1, box.y - 25) });
     await readsAt(0, 0);
     await page.mouse.down({ button: 'right' });
     const ended = await until(page, 'the end of the run', result, 3000);

@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { crc32, deflateRawSync } from 'node:zlib';
 
-import { difference, openPage, options, replay, runTest, settledPixels, until, world } from './browser.mjs';
+import { canvasPixels, difference, openPage, options, replay, runTest, settledPixels, until, world } from './browser.mjs';
 
 const FirstFrame = 'key\nwait 500\n';
 const MapValues = 96 * 96;
@@ -183,6 +183,43 @@ const cases = {
     const give = (p) => p.locator('#world-files').setInputFiles(paths);
     const session = await playsFirstFrame(args, folder, { give });
     await session.close();
+  },
+
+  // A walk on a world named by the address: shared from the page playing it, the link (which keeps the
+  // world's address) opened in a fresh page plays on that world, its hash the same, to the replay's end on
+  // the world's folder.
+  async 'world-walk'(args, work) {
+    const folder = changedIsland(args, work);
+    const archive = zip(filesOf(folder, 'mine/'));
+    const serveWorld = (p) => p.route('**/worlds/mine.zip',
+                                      (route) => route.fulfill({ body: archive, contentType: 'application/zip' }));
+    const session = await playsFirstFrame(args, folder, { query: '?world=worlds/mine.zip', before: serveWorld });
+    try {
+      const { page, context } = session;
+      const box = await page.locator('#screen').boundingBox();
+      const scale = box.width / 640;
+      await page.mouse.move(box.x + 500 * scale, box.y + 240 * scale);
+      await page.mouse.down();
+      await page.waitForTimeout(500);
+      await page.mouse.up();
+      await page.waitForTimeout(300);
+      const [script, link] = await page.evaluate(async () => [window.quillmere.session(), await window.quillmere.shareLink()]);
+      if (!link.includes('?world=worlds/mine.zip#walk=')) throw new Error(`the link leaves the world out: ${link.slice(0, 80)}`);
+      const fresh = await context.newPage();
+      await serveWorld(fresh);
+      await fresh.goto(link);
+      const ended = await until(fresh, 'the walk to end', () => fresh.evaluate(() => window.quillmere.result()), 60000);
+      if (await fresh.evaluate(() => !document.getElementById('notice').hidden)) {
+        throw new Error(`the page asked about the walk's world: ${await fresh.locator('#notice-text').textContent()}`);
+      }
+      const replayed = replay({ ...args, data: folder }, script);
+      if (ended.end !== replayed.report.end) throw new Error(`the walk ended as ${ended.end}, the replay as ${replayed.report.end}`);
+      await fresh.evaluate(() => new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn))));
+      const { count, first } = difference(await canvasPixels(fresh), replayed.pixels);
+      if (count) throw new Error(`${count} pixels differ from the replay's last picture, the first at (${first.x}, ${first.y})`);
+    } finally {
+      await session.close();
+    }
   },
 
   // A link naming a zipped export: the first run plays it.

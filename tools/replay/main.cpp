@@ -44,12 +44,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int ScriptEndedStatus = 3;
 constexpr int UsageStatus = 2;
-constexpr int TimeLimitStatus = 4;
-// Four virtual hours: far beyond any session a script is written for (the soak plays one), yet a script
-// of endless waits ends in seconds.
-constexpr std::int64_t DefaultMaxVirtualMs = 4 * 3600 * 1000;
 // Five virtual minutes of film at a picture every retrace.
 constexpr int DefaultMaxFrames = 18000;
 // What the game creates (a missing palette or font) goes here inside --out, never into --data.
@@ -61,7 +56,7 @@ struct Arguments {
   fs::path script;
   fs::path out;
   bool frames = false;
-  std::int64_t maxVirtualMs = DefaultMaxVirtualMs;
+  std::int64_t maxVirtualMs = kit::DefaultMaxVirtualMs;
   int maxFrames = DefaultMaxFrames;
   bool noCard = false;
   bool noMouse = false;
@@ -299,10 +294,10 @@ int replay(const Arguments& args) {
     const RunResult result = runGame(session);
     outcome = {endName(result.end), result.status, result.message};
   } catch (const kit::ScriptEnded&) {
-    outcome = {"script-ended", ScriptEndedStatus, ""};
+    outcome = {kit::ScriptEndedName, kit::ScriptEndedStatus, ""};
     if (args.frames) film.retraceEnded(backend.nowTicks() / kit::TicksPerRetrace);
   } catch (const kit::VirtualTimeLimit&) {
-    outcome = {"time-limit", TimeLimitStatus,
+    outcome = {kit::TimeLimitName, kit::TimeLimitStatus,
                "the run reached --max-virtual-ms " + std::to_string(args.maxVirtualMs) + " without ending"};
     if (args.frames) film.retraceEnded(backend.nowTicks() / kit::TicksPerRetrace);
   }
@@ -335,7 +330,8 @@ int runTool(int argc, char** argv) {
       "seen into --out: console.txt, last.png, result.json and, with --frames, frames/RRRRRR.png, a\n"
       "picture for every retrace RRRRRR at which the display changed.\n"
       "Script: one command a line, '#' starts a comment, times in virtual milliseconds:\n"
-      "  key | move X Y | down left|right|middle | up left|right|middle | wait MS\n"
+      "  key | move X Y | by DX DY | down left|right|middle | up left|right|middle | wait MS\n"
+      "(by moves the pointer from where the last move put it).\n"
       "A script recorded by quillmere --record names the data set it was played on; on another one the\n"
       "replay says so on standard error and plays on.\n"
       "What the game creates (a missing palette or font) goes into --out/created, never into --data,\n"

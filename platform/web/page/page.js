@@ -131,6 +131,7 @@ const inputQueue = [];
 let buttons = 0;
 
 function record(kind, a = 0, b = 0, c = 0) {
+  if (page.inputOff) return;  // a walk plays: the game reads the walk's input, not the player's
   if (kind === Input.Buttons) {
     if (a === buttons) return;
     buttons = a;
