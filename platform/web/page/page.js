@@ -238,7 +238,8 @@ const page = {
   // A negative time: until input, however long that is.
   sleep: (forMs, wakeOnInput, wakeUp) => waiting.start(forMs < 0 ? Infinity : clock.now() + forMs, wakeOnInput, wakeUp),
   present(address, first, count) {
-    const whole = !frames.image || frames.address !== address;
+    // Given no lines, the picture is new as a whole.
+    const whole = count === undefined || !frames.image || frames.address !== address;
     const top = whole ? 0 : first;
     const bottom = whole ? Height : first + count;
     frames.address = address;
