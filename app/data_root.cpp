@@ -14,7 +14,8 @@ namespace {
 
 bool holdsData(const fs::path& folder) {
   std::string inMemory;
-  if (const auto memory = kit::memoryFolderOf(folder / DataMarkerFile, inMemory)) return memory->contains(inMemory);
+  if (const auto memory = kit::memoryFolderOf(folder / DataMarkerFile, inMemory))
+    return memory->contains(inMemory);
   std::error_code error;
   return fs::is_regular_file(folder / DataMarkerFile, error);
 }

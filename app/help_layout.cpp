@@ -75,7 +75,8 @@ public:
   std::string make_usage(const CLI::App* app, std::string name) const override {
     std::string usage = get_label("Usage") + ":" + (name.empty() ? "" : " " + name);
     bool optional = false;
-    for (const CLI::Option* option : app->get_options([](const CLI::Option* o) { return o->nonpositional(); })) {
+    for (const CLI::Option* option :
+         app->get_options([](const CLI::Option* o) { return o->nonpositional(); })) {
       if (option->get_required()) {
         usage += " " + usualName(option);
       } else {
@@ -83,7 +84,8 @@ public:
       }
     }
     if (optional) usage += " [" + get_label("OPTIONS") + "]";
-    for (const CLI::Option* option : app->get_options([](const CLI::Option* o) { return o->get_positional(); })) {
+    for (const CLI::Option* option :
+         app->get_options([](const CLI::Option* o) { return o->get_positional(); })) {
       usage += " " + make_option_usage(option);
     }
     if (!app->get_subcommands({}).empty()) {
@@ -142,7 +144,8 @@ void useManualHelp(CLI::App& app) {
   app.formatter(std::make_shared<ManualHelp>());
   app.set_help_flag("-h,--help", "show this help and exit");
   // A complaint quotes the arguments it refused: their control characters never reach the terminal.
-  app.failure_message([](const CLI::App*, const CLI::Error& error) { return kit::usageFailureText(error.what()); });
+  app.failure_message(
+      [](const CLI::App*, const CLI::Error& error) { return kit::usageFailureText(error.what()); });
 }
 
 }  // namespace quillmere

@@ -28,8 +28,8 @@
 #include "platform/sdl/sdl_backend.h"
 #include "report/game_files.h"
 #include "report/run_report.h"
-#include "tools/data/world_source.h"
 #include "shell/shell.h"
+#include "tools/data/world_source.h"
 
 namespace {
 
@@ -55,19 +55,22 @@ struct Launch {
 };
 
 void addOptions(CLI::App& app, Launch& launch) {
-  app.add_option("--data", launch.data, "play the world in DIR: a data folder, its export or a .zip of either")
+  app.add_option("--data", launch.data,
+                 "play the world in DIR: a data folder, its export or a .zip of either")
       ->type_name("DIR");
-  CLI::Option* window = app.add_flag("--window", launch.window, "play in a window (as QUILLMERE_WINDOWED=1 does)");
+  CLI::Option* window =
+      app.add_flag("--window", launch.window, "play in a window (as QUILLMERE_WINDOWED=1 does)");
   app.add_flag("--fullscreen", launch.fullscreen, "play full screen (the default)")->excludes(window);
   app.add_option("--console", launch.console, "where the introduction is shown and its key read")
       ->check(CLI::IsMember({"window", "terminal"}))
       ->type_name("window|terminal")
       ->capture_default_str();
-  CLI::Option* record = app.add_option("--record", launch.record, "write the session to FILE as a replay script")
-                            ->type_name("FILE");
+  CLI::Option* record =
+      app.add_option("--record", launch.record, "write the session to FILE as a replay script")
+          ->type_name("FILE");
   app.add_flag("--force", launch.force, "let --record replace an existing FILE")->needs(record);
-  CLI::Option* watch =
-      app.add_flag("--watch", launch.watch, "play each saved change of the world's files as soon as it checks clean");
+  CLI::Option* watch = app.add_flag("--watch", launch.watch,
+                                    "play each saved change of the world's files as soon as it checks clean");
   app.add_option("--play", launch.play,
                  "play a recorded session in the window in real time (space pauses, full stop steps one "
                  "retrace, - and + change the speed, arrows seek 5 s, R restarts, Escape ends)")
@@ -108,7 +111,8 @@ std::string endText(const quillmere::RunResult& result) {
   std::string text = quillmere::endName(result.end);
   if (result.end != quillmere::RunEnd::Signal) return text;
   const char* name = sigabbrev_np(result.status - quillmere::SignalStatusBase);
-  return text + " " + (name ? "SIG" + std::string(name) : std::to_string(result.status - quillmere::SignalStatusBase));
+  return text + " " +
+         (name ? "SIG" + std::string(name) : std::to_string(result.status - quillmere::SignalStatusBase));
 }
 
 // --record: the kit's recorder writing into the file for as long as the game runs. An old file is
@@ -116,9 +120,11 @@ std::string endText(const quillmere::RunResult& result) {
 class Recording {
 public:
   // keepOff: the files the game reads, which the recording must never be written over.
-  Recording(const fs::path& path, bool replace, const fs::path& dataRoot, const std::vector<fs::path>& keepOff)
+  Recording(const fs::path& path, bool replace, const fs::path& dataRoot,
+            const std::vector<fs::path>& keepOff)
       : file_(path, replace, keepOff), recorder_([this](std::string_view line) { write(line); }) {
-    for (const std::string& line : kit::scriptHeader(QUILLMERE_VERSION, kit::recordingDate(), quillmere::dataSetHash(dataRoot))) {
+    for (const std::string& line :
+         kit::scriptHeader(QUILLMERE_VERSION, kit::recordingDate(), quillmere::dataSetHash(dataRoot))) {
       write(line);
     }
     recorder_.whenDisplayOpens([this] {
@@ -134,7 +140,9 @@ public:
   void ended(const quillmere::RunResult& result, const fs::path& path) {
     recorder_.ended(endText(result), result.status);
     if (file_.keepsOldFile()) {
-      std::fprintf(stderr, "quillmere: the recording is not kept: the game ended before its picture opened, so %s is as it was\n",
+      std::fprintf(stderr,
+                   "quillmere: the recording is not kept: the game ended before its picture opened, so %s is "
+                   "as it was\n",
                    kit::printable(path.string()).c_str());
     }
   }
@@ -166,16 +174,33 @@ void walkKey(kit::Playback& playback, int key) {
   const auto at = std::find(speeds.begin(), speeds.end(), playback.speed()) - speeds.begin();
   const auto last = static_cast<std::ptrdiff_t>(speeds.size()) - 1;
   switch (key) {
-    case SDLK_SPACE: playback.togglePause(); break;
-    case SDLK_PERIOD: playback.step(); break;
-    case SDLK_MINUS: case SDLK_KP_MINUS: playback.setSpeed(speeds[std::max<std::ptrdiff_t>(at - 1, 0)]); break;
-    case SDLK_PLUS: case SDLK_EQUALS: case SDLK_KP_PLUS:
+    case SDLK_SPACE:
+      playback.togglePause();
+      break;
+    case SDLK_PERIOD:
+      playback.step();
+      break;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS:
+      playback.setSpeed(speeds[std::max<std::ptrdiff_t>(at - 1, 0)]);
+      break;
+    case SDLK_PLUS:
+    case SDLK_EQUALS:
+    case SDLK_KP_PLUS:
       playback.setSpeed(speeds[std::min(at + 1, last)]);
       break;
-    case SDLK_LEFT: playback.seek(playback.positionMs() - SeekMs); break;
-    case SDLK_RIGHT: playback.seek(playback.positionMs() + SeekMs); break;
-    case SDLK_r: case SDLK_HOME: playback.seek(0); break;
-    default: break;
+    case SDLK_LEFT:
+      playback.seek(playback.positionMs() - SeekMs);
+      break;
+    case SDLK_RIGHT:
+      playback.seek(playback.positionMs() + SeekMs);
+      break;
+    case SDLK_r:
+    case SDLK_HOME:
+      playback.seek(0);
+      break;
+    default:
+      break;
   }
 }
 
@@ -198,7 +223,8 @@ int playWalkFile(const Launch& launch, const fs::path& file, const fs::path& dat
   const std::optional<std::string> recorded = kit::headerDataHash(text);
   const std::string here = quillmere::dataSetHash(dataRoot);
   if (recorded && *recorded != here) {
-    std::fprintf(stderr, "quillmere: %s was recorded on another data set (%s, this one is %s); playing it anyway\n",
+    std::fprintf(stderr,
+                 "quillmere: %s was recorded on another data set (%s, this one is %s); playing it anyway\n",
                  name.c_str(), kit::printable(*recorded).c_str(), here.c_str());
   }
 
@@ -207,24 +233,26 @@ int playWalkFile(const Launch& launch, const fs::path& file, const fs::path& dat
   auto picture = std::make_unique<kit::DisplayImage>();
   kit::Playback pacing({
       .nowMs = [] { return static_cast<double>(kit::steadyNanos()) / 1e6; },
-      .sleep = [&](double ms) {
-        window.wait(ms);
-        if (window.closed()) throw WalkClosed{};
-      },
-      .show = [&](std::int64_t) {
-        quillmere::composeWalkPicture(*picture, kit::PixelOrder::ArgbWords);
-        window.show(picture->data());
-      },
+      .sleep =
+          [&](double ms) {
+            window.wait(ms);
+            if (window.closed()) throw WalkClosed{};
+          },
+      .show =
+          [&](std::int64_t) {
+            quillmere::composeWalkPicture(*picture, kit::PixelOrder::ArgbWords);
+            window.show(picture->data());
+          },
   });
   playback = &pacing;
   try {
-    quillmere::playWalk(script, dataRoot, pacing, [&](const kit::HeadlessBackend& backend, const quillmere::WalkEnd& end) {
-      window.show(backend.lastImage().data());
-      std::printf("quillmere: the walk ended: %s\n", end.end.c_str());
-      std::fflush(stdout);
-    });
-  } catch (const WalkClosed&) {
-  }
+    quillmere::playWalk(script, dataRoot, pacing,
+                        [&](const kit::HeadlessBackend& backend, const quillmere::WalkEnd& end) {
+                          window.show(backend.lastImage().data());
+                          std::printf("quillmere: the walk ended: %s\n", end.end.c_str());
+                          std::fflush(stdout);
+                        });
+  } catch (const WalkClosed&) {}
   return 0;
 }
 
@@ -239,7 +267,8 @@ int play(const Launch& launch) {
   quillmere::DataRootChoice data = quillmere::findDataRoot(
       {given, environmentPath("QUILLMERE_DATA"), workingDirectory(), executableDirectory()});
   if (!data.root) {
-    for (const std::string& line : quillmere::noDataRootMessage(data)) std::fprintf(stderr, "%s\n", line.c_str());
+    for (const std::string& line : quillmere::noDataRootMessage(data))
+      std::fprintf(stderr, "%s\n", line.c_str());
     return NoDataStatus;
   }
   if (launch.play) return playWalkFile(launch, *launch.play, *data.root);
@@ -257,7 +286,8 @@ int play(const Launch& launch) {
   }
   kit::SdlBackend backend({.windowed = windowed(launch), .console = console});
   std::optional<quillmere::WorldWatch> watch;
-  if (launch.watch) watch.emplace(watched, [&backend](std::string line) { backend.showNotice(std::move(line)); });
+  if (launch.watch)
+    watch.emplace(watched, [&backend](std::string line) { backend.showNotice(std::move(line)); });
   quillmere::Session session(backend, *data.root);
   const quillmere::RunResult result = quillmere::runGame(session);
   if (recording) recording->ended(result, *launch.record);

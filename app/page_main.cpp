@@ -9,32 +9,29 @@
 #include <utility>
 
 #include "app/page_walk.h"
-#include "report/game_files.h"
 #include "kit/recorder.h"
 #include "platform/web/web_backend.h"
+#include "report/game_files.h"
 #include "report/run_report.h"
 #include "shell/shell.h"
 
 namespace {
 
-EM_JS(void, pageRunEnded, (const char* end, int status, const char* message), {
-  Module.page.runEnded(UTF8ToString(end), status, UTF8ToString(message));
-});
+EM_JS(void, pageRunEnded, (const char* end, int status, const char* message),
+      { Module.page.runEnded(UTF8ToString(end), status, UTF8ToString(message)); });
 
 // Until the player asks for another run; the page resumes the game from a timer, never from the click.
-EM_JS(void, pageWaitForPlayAgain, (), {
-  Asyncify.handleSleep(function(wakeUp) { Module.page.waitForPlayAgain(wakeUp); });
-});
+EM_JS(void, pageWaitForPlayAgain, (),
+      { Asyncify.handleSleep(function(wakeUp) { Module.page.waitForPlayAgain(wakeUp); }); });
 
 // Until the page knows which world the first run plays: the island, or the world its address names.
-EM_JS(void, pageWaitForFirstWorld, (), {
-  Asyncify.handleSleep(function(wakeUp) { Module.page.waitForFirstWorld(wakeUp); });
-});
+EM_JS(void, pageWaitForFirstWorld, (),
+      { Asyncify.handleSleep(function(wakeUp) { Module.page.waitForFirstWorld(wakeUp); }); });
 
 constexpr const char* IslandRoot = "/data";
 
 kit::WebBackend* pageBackend = nullptr;
-bool playing = false;                 // a run is in progress
+bool playing = false;                  // a run is in progress
 std::optional<std::string> askedRoot;  // the world the page asked for, played from the next run on
 
 // The run being played, recorded from its start.

@@ -17,9 +17,8 @@ namespace quillmere {
 namespace {
 
 // How long the page's walk is once read (-1 for none), and a copy of it into the game's memory.
-EM_JS(int, walkTextLength, (), {
-  return Asyncify.handleSleep(function(wakeUp) { Module.walk.whenRead(wakeUp); });
-});
+EM_JS(int, walkTextLength, (),
+      { return Asyncify.handleSleep(function(wakeUp) { Module.walk.whenRead(wakeUp); }); });
 EM_JS(void, walkTextCopy, (char* out, int size), { stringToUTF8(Module.walk.take(), out, size); });
 
 // Says why the walk cannot be played as it is, and waits for the viewer: 1 to play it anyway (offered
@@ -31,13 +30,11 @@ EM_JS(int, walkAsk, (const char* line, int canPlay), {
 EM_JS(void, walkStarted, (double endMs), { Module.walk.started(endMs); });
 EM_JS(double, walkNow, (), { return Module.page.now(); });
 // Gives the processor to the browser for up to ms, or until a control comes.
-EM_JS(void, walkSleep, (double ms), {
-  Asyncify.handleSleep(function(wakeUp) { Module.walk.sleep(ms, wakeUp); });
-});
+EM_JS(void, walkSleep, (double ms),
+      { Asyncify.handleSleep(function(wakeUp) { Module.walk.sleep(ms, wakeUp); }); });
 EM_JS(void, walkPresent, (const void* rgba), { Module.page.present(rgba); });
-EM_JS(void, walkEnded, (const char* end, int status, const char* message), {
-  Module.walk.ended(UTF8ToString(end), status, UTF8ToString(message));
-});
+EM_JS(void, walkEnded, (const char* end, int status, const char* message),
+      { Module.walk.ended(UTF8ToString(end), status, UTF8ToString(message)); });
 
 using Picture = kit::DisplayImage;
 std::unique_ptr<Picture> picture = std::make_unique<Picture>();
@@ -66,8 +63,8 @@ std::string problemOf(const std::string& text, const std::string& dataHash, bool
   }
   if (const auto hash = kit::headerDataHash(text); hash && *hash != dataHash) {
     canPlay = true;
-    return "This walk was recorded on another world (" + kit::printable(*hash) + "); this page has " + dataHash +
-           ", so what it shows may differ from what was played.";
+    return "This walk was recorded on another world (" + kit::printable(*hash) + "); this page has " +
+           dataHash + ", so what it shows may differ from what was played.";
   }
   return "";
 }
@@ -83,7 +80,8 @@ std::optional<std::string> pageWalkText() {
   return text;
 }
 
-void playWalkOnPage(const std::string& text, const std::filesystem::path& dataRoot, const std::string& dataHash) {
+void playWalkOnPage(const std::string& text, const std::filesystem::path& dataRoot,
+                    const std::string& dataHash) {
   bool canPlay = false;
   const std::string problem = problemOf(text, dataHash, canPlay);
   if (!problem.empty() && walkAsk(problem.c_str(), canPlay ? 1 : 0) == 0) return;
@@ -91,11 +89,12 @@ void playWalkOnPage(const std::string& text, const std::filesystem::path& dataRo
   playback.emplace(kit::Playback::Platform{
       .nowMs = walkNow,
       .sleep = walkSleep,
-      .show = [](std::int64_t retrace) {
-        if (!kit::state().graphics) kit::blinkTextCursor(retrace);
-        composeWalkPicture(*picture, kit::PixelOrder::RgbaBytes);
-        walkPresent(picture->data());
-      },
+      .show =
+          [](std::int64_t retrace) {
+            if (!kit::state().graphics) kit::blinkTextCursor(retrace);
+            composeWalkPicture(*picture, kit::PixelOrder::RgbaBytes);
+            walkPresent(picture->data());
+          },
   });
   walkStarted(static_cast<double>(walkLastTick(script)) / kit::TicksPerMs);
   playWalk(script, dataRoot, *playback, [](const kit::HeadlessBackend& backend, const WalkEnd& end) {
@@ -111,11 +110,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE void quillmereWalkControl(int control, double va
   auto& playback = quillmere::playback;
   if (!playback) return;
   switch (control) {
-    case 1: playback->togglePause(); break;
-    case 2: playback->step(); break;
-    case 3: playback->setSpeed(value); break;
-    case 4: playback->seek(value); break;
-    default: break;
+    case 1:
+      playback->togglePause();
+      break;
+    case 2:
+      playback->step();
+      break;
+    case 3:
+      playback->setSpeed(value);
+      break;
+    case 4:
+      playback->seek(value);
+      break;
+    default:
+      break;
   }
 }
 

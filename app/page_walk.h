@@ -13,6 +13,7 @@ std::optional<std::string> pageWalkText();
 
 // Checks the walk against this page (a malformed line, another version, another world) and plays it
 // for as long as the page stays, or returns at once when the viewer would rather play the game.
-void playWalkOnPage(const std::string& text, const std::filesystem::path& dataRoot, const std::string& dataHash);
+void playWalkOnPage(const std::string& text, const std::filesystem::path& dataRoot,
+                    const std::string& dataHash);
 
 }  // namespace quillmere

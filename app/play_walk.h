@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "kit/kit_state.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/playback.h"
 #include "platform/headless/script.h"
-#include "kit/kit_state.h"
 
 namespace quillmere {
 
@@ -33,7 +33,8 @@ using WalkEnded = std::function<void(const kit::HeadlessBackend& backend, const 
 std::int64_t walkLastTick(const std::vector<kit::ScriptCommand>& script);
 
 // Plays the walk until the platform ends it by throwing out of its playback's sleep; never returns.
-[[noreturn]] void playWalk(const std::vector<kit::ScriptCommand>& script, const std::filesystem::path& dataRoot,
-                           kit::Playback& playback, const WalkEnded& ended);
+[[noreturn]] void playWalk(const std::vector<kit::ScriptCommand>& script,
+                           const std::filesystem::path& dataRoot, kit::Playback& playback,
+                           const WalkEnded& ended);
 
 }  // namespace quillmere

@@ -32,7 +32,9 @@ constexpr int SafeOpen = O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
   refuse(path, std::strerror(cause));
 }
 
-bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 fs::path resolved(const fs::path& path) {
   std::error_code error;
@@ -73,7 +75,8 @@ void checkRegularAndLock(int fd, const fs::path& path) {
 
 }  // namespace
 
-RecordFile::RecordFile(const fs::path& path, bool replace, const std::vector<fs::path>& keepOff) : path_(path) {
+RecordFile::RecordFile(const fs::path& path, bool replace, const std::vector<fs::path>& keepOff)
+    : path_(path) {
   refuseDataFiles(path, keepOff);
   if (!replace) {
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | SafeOpen, 0644);

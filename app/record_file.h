@@ -29,7 +29,8 @@ public:
   // A new file is created at once. With replace, an existing regular file stays as it is until begin():
   // the lines go to a temporary file beside it meanwhile. None of `keepOff` (the data set's files) is
   // ever taken, under any name or link.
-  RecordFile(const std::filesystem::path& path, bool replace, const std::vector<std::filesystem::path>& keepOff = {});
+  RecordFile(const std::filesystem::path& path, bool replace,
+             const std::vector<std::filesystem::path>& keepOff = {});
   // A session that never began leaves the old file as it was and its own lines nowhere.
   ~RecordFile();
   RecordFile(const RecordFile&) = delete;
@@ -54,7 +55,7 @@ private:
   std::filesystem::path path_;
   std::filesystem::path temporary_;  // empty once in place, or when made new
   int fd_ = -1;
-  int oldFd_ = -1;  // the old file, locked until it is replaced
+  int oldFd_ = -1;         // the old file, locked until it is replaced
   std::int64_t size_ = 0;  // bytes of whole lines written
   std::string failure_;
 };

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "kit/kit.h"
-#include "tools/data/check.h"
 #include "tools/common/tool_error.h"
+#include "tools/data/check.h"
 #include "tools/data/world_source.h"
 
 namespace {
@@ -81,7 +81,11 @@ EMSCRIPTEN_KEEPALIVE int worldConvert(const char* shownName) {
 EMSCRIPTEN_KEEPALIVE const char* worldProblems() { return problems.c_str(); }
 EMSCRIPTEN_KEEPALIVE int worldFileCount() { return int(converted.size()); }
 EMSCRIPTEN_KEEPALIVE const char* worldFileName(int i) { return converted.at(std::size_t(i)).first.c_str(); }
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* worldFileBytes(int i) { return converted.at(std::size_t(i)).second.data(); }
-EMSCRIPTEN_KEEPALIVE double worldFileSize(int i) { return double(converted.at(std::size_t(i)).second.size()); }
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* worldFileBytes(int i) {
+  return converted.at(std::size_t(i)).second.data();
+}
+EMSCRIPTEN_KEEPALIVE double worldFileSize(int i) {
+  return double(converted.at(std::size_t(i)).second.size());
+}
 
 }  // extern "C"

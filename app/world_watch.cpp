@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "kit/kit.h"
-#include "tools/data/check.h"
 #include "tools/common/tool_error.h"
+#include "tools/data/check.h"
 #include "tools/data/world_source.h"
 
 namespace quillmere {
@@ -58,7 +58,9 @@ std::string firstLineOf(const Report& report) {
 }
 
 // Where the world being played, and the one being checked, are held in memory: beside the files watched.
-fs::path suffixed(const fs::path& source, const char* suffix) { return source.lexically_normal().string() + suffix; }
+fs::path suffixed(const fs::path& source, const char* suffix) {
+  return source.lexically_normal().string() + suffix;
+}
 
 }  // namespace
 
@@ -69,7 +71,9 @@ fs::path WorldWatch::playedRoot(const fs::path& source) {
 }
 
 WorldWatch::WorldWatch(fs::path source, std::function<void(std::string)> notice)
-    : source_(std::move(source)), notice_(std::move(notice)), thread_([this](std::stop_token stop) { run(stop); }) {}
+    : source_(std::move(source)),
+      notice_(std::move(notice)),
+      thread_([this](std::stop_token stop) { run(stop); }) {}
 
 void WorldWatch::run(const std::stop_token& stop) {
   Listing seen = listingOf(source_);
@@ -98,7 +102,8 @@ void WorldWatch::takeChange() {
     report = checkDataDir(checked);
   } catch (const ToolError& refused) {
     kit::unmountMemoryFolder(checked);
-    std::fprintf(stderr, "quillmere: %s\nquillmere: the game plays on in the world it had\n", kit::printable(refused.what()).c_str());
+    std::fprintf(stderr, "quillmere: %s\nquillmere: the game plays on in the world it had\n",
+                 kit::printable(refused.what()).c_str());
     notice_(kit::printable(refused.what()));
     return;
   }
@@ -106,7 +111,8 @@ void WorldWatch::takeChange() {
   std::ostringstream printed;
   report.print(printed);
   std::istringstream lines(printed.str());
-  for (std::string line; std::getline(lines, line);) std::fprintf(stderr, "%s\n", kit::printable(line).c_str());
+  for (std::string line; std::getline(lines, line);)
+    std::fprintf(stderr, "%s\n", kit::printable(line).c_str());
   if (report.count(Severity::Error) > 0) {
     std::fprintf(stderr, "quillmere: the changed world has errors; the game plays on in the one it had\n");
     notice_(firstLineOf(report));

@@ -116,7 +116,8 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
 
   std::printf("\nRatios of medians, each against its peer from this run:\n");
-  std::printf("%-36s | %13s | %13s %-44s | %-16s | %-9s |\n", "row", "ours", "peer", "(fastest peer)", "ratio", "goal");
+  std::printf("%-36s | %13s | %13s %-44s | %-16s | %-9s |\n", "row", "ours", "peer", "(fastest peer)",
+              "ratio", "goal");
   for (const Goal& goal : goals) printGoal(goal, keeper);
   return 0;
 }

@@ -53,7 +53,8 @@ void fillView() {
     const auto& tiles = tilesOfLayer[layer];
     for (int j = 0; j < ViewRows; ++j) {
       for (int i = 0; i < ViewColumns; ++i) {
-        w.MapGrid(w.viewColumn + i, w.viewRow + j, layer) = std::int16_t(tiles[(7 * i + 11 * j + layer) % tiles.size()]);
+        w.MapGrid(w.viewColumn + i, w.viewRow + j, layer) =
+            std::int16_t(tiles[(7 * i + 11 * j + layer) % tiles.size()]);
       }
     }
   }
@@ -77,7 +78,8 @@ void setUpStage() {
   static bool ready = false;
   if (ready) return;
   if (!std::filesystem::is_regular_file(dataDir() / MapFileName)) {
-    throw kit::RunError(dataDir().string() + ": no demo data here (build quillmere_data or set QUILLMERE_DATA)");
+    throw kit::RunError(dataDir().string() +
+                        ": no demo data here (build quillmere_data or set QUILLMERE_DATA)");
   }
   // Never destroyed: the world and the kit it owns are the main thread's, gone before any static.
   [[maybe_unused]] static Session& session = *new Session(backend, dataDir());

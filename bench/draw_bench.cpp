@@ -10,8 +10,8 @@
 
 #include "bench_rows.h"
 #include "bench_stage.h"
-#include "platform/headless/headless_backend.h"
 #include "kit/kit_state.h"
+#include "platform/headless/headless_backend.h"
 #include "view/view.h"
 #include "world/world_state.h"
 
@@ -82,11 +82,13 @@ public:
   explicit SdlTiles(Key key) : palette_(SDL_AllocPalette(256)) {
     const auto& dac = kit::state().dac;
     SDL_Color colours[256];
-    for (int c = 0; c < 256; ++c) colours[c] = {widen(dac[3 * c]), widen(dac[3 * c + 1]), widen(dac[3 * c + 2]), 255};
+    for (int c = 0; c < 256; ++c)
+      colours[c] = {widen(dac[3 * c]), widen(dac[3 * c + 1]), widen(dac[3 * c + 2]), 255};
     SDL_SetPaletteColors(palette_, colours, 0, 256);
     page_ = SDL_CreateRGBSurfaceWithFormat(0, kit::ScreenWidth, kit::ScreenHeight, 8, SDL_PIXELFORMAT_INDEX8);
     SDL_SetSurfacePalette(page_, palette_);
-    const SDL_Rect window{ViewWindow.x1, ViewWindow.y1, ViewWindow.x2 - ViewWindow.x1 + 1, ViewWindow.y2 - ViewWindow.y1 + 1};
+    const SDL_Rect window{ViewWindow.x1, ViewWindow.y1, ViewWindow.x2 - ViewWindow.x1 + 1,
+                          ViewWindow.y2 - ViewWindow.y1 + 1};
     SDL_SetClipRect(page_, &window);
     for (int t = 0; t < TileCount; ++t) tiles_.push_back(makeTile(t, key));
   }
@@ -206,7 +208,8 @@ void composeSdl(benchmark::State& state) {
     std::memcpy(static_cast<Uint8*>(page->pixels) + row * page->pitch, shown.data() + row * kit::ScreenWidth,
                 kit::ScreenWidth);
   }
-  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, kit::ScreenWidth, kit::ScreenHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* out =
+      SDL_CreateRGBSurfaceWithFormat(0, kit::ScreenWidth, kit::ScreenHeight, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_BlitSurface(page, nullptr, out, nullptr);  // SDL builds its colour map at the first blit
 
   // Both must give the same colours (away from the pointer), or the comparison means nothing.
@@ -214,7 +217,8 @@ void composeSdl(benchmark::State& state) {
   kit::composeDisplay(*ours);
   const auto& pointer = kit::state().pointer;
   for (int y = 0; y < kit::ScreenHeight; ++y) {
-    const auto* theirs = reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(out->pixels) + y * out->pitch);
+    const auto* theirs =
+        reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(out->pixels) + y * out->pitch);
     for (int x = 0; x < kit::ScreenWidth; ++x) {
       const bool underPointer = x >= pointer.x - kit::CursorWidth && x < pointer.x + kit::CursorWidth &&
                                 y >= pointer.y - kit::CursorHeight && y < pointer.y + kit::CursorHeight;

@@ -52,7 +52,8 @@ const std::uint64_t* madeBeforehand(kit::Block block) {
   auto& bits = made[block.data()];
   if (bits.empty()) {
     const Size size = blockSize(block);
-    for (int row = 0; row < size.height; ++row) bits.push_back(rowBits(block.data() + 4 + row * size.width, size.width, Transparent));
+    for (int row = 0; row < size.height; ++row)
+      bits.push_back(rowBits(block.data() + 4 + row * size.width, size.width, Transparent));
   }
   return bits.data();
 }
@@ -123,8 +124,10 @@ int bitmaskHitTest(int colour, int xA, int yA, int xB, int yB, kit::Block blockA
   const Overlap o = overlapOf(xA, yA, a, xB, yB, b);
   if (o.empty()) return 0;
   for (int y = o.top; y < o.bottom; ++y) {
-    const std::uint64_t bitsA = rowBits(blockA.data() + 4 + (y - yA) * a.width, a.width, colour) << (xA - o.left + 32);
-    const std::uint64_t bitsB = rowBits(blockB.data() + 4 + (y - yB) * b.width, b.width, colour) << (xB - o.left + 32);
+    const std::uint64_t bitsA = rowBits(blockA.data() + 4 + (y - yA) * a.width, a.width, colour)
+                                << (xA - o.left + 32);
+    const std::uint64_t bitsB = rowBits(blockB.data() + 4 + (y - yB) * b.width, b.width, colour)
+                                << (xB - o.left + 32);
     if (bitsA & bitsB) return 2;
   }
   return 1;
@@ -138,14 +141,22 @@ int madeBeforehandHitTest(const HitCase& c) {
   const Overlap o = overlapOf(HeroX, HeroY, a, c.xB, c.yB, b);
   if (o.empty()) return 0;
   for (int y = o.top; y < o.bottom; ++y) {
-    if (((c.heroBits[y - HeroY] << (HeroX - o.left + 32)) & (c.tileBits[y - c.yB] << (c.xB - o.left + 32))) != 0) return 2;
+    if (((c.heroBits[y - HeroY] << (HeroX - o.left + 32)) & (c.tileBits[y - c.yB] << (c.xB - o.left + 32))) !=
+        0)
+      return 2;
   }
   return 1;
 }
 
-int kitTest(const HitCase& c) { return kit::blockHitTest(Transparent, HeroX, HeroY, c.xB, c.yB, c.hero, c.tile); }
-int loopTest(const HitCase& c) { return perPixelHitTest(Transparent, HeroX, HeroY, c.xB, c.yB, c.hero, c.tile); }
-int bitmaskTest(const HitCase& c) { return bitmaskHitTest(Transparent, HeroX, HeroY, c.xB, c.yB, c.hero, c.tile); }
+int kitTest(const HitCase& c) {
+  return kit::blockHitTest(Transparent, HeroX, HeroY, c.xB, c.yB, c.hero, c.tile);
+}
+int loopTest(const HitCase& c) {
+  return perPixelHitTest(Transparent, HeroX, HeroY, c.xB, c.yB, c.hero, c.tile);
+}
+int bitmaskTest(const HitCase& c) {
+  return bitmaskHitTest(Transparent, HeroX, HeroY, c.xB, c.yB, c.hero, c.tile);
+}
 
 using HitTest = int (*)(const HitCase&);
 
@@ -172,14 +183,18 @@ void runCases(benchmark::State& state, HitTest test) {
 }
 
 const bool registered = [] {
-  benchmark::RegisterBenchmark(rows::HitTest, [](benchmark::State& s) { runCases(s, kitTest); })
-      ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark(rows::HitTestLoop, [](benchmark::State& s) { runCases(s, loopTest); })
-      ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark(rows::HitTestBitmask, [](benchmark::State& s) { runCases(s, bitmaskTest); })
-      ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark(rows::HitTestBitmaskBeforehand, [](benchmark::State& s) { runCases(s, madeBeforehandHitTest); })
-      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(rows::HitTest, [](benchmark::State& s) {
+    runCases(s, kitTest);
+  })->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(rows::HitTestLoop, [](benchmark::State& s) {
+    runCases(s, loopTest);
+  })->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(rows::HitTestBitmask, [](benchmark::State& s) {
+    runCases(s, bitmaskTest);
+  })->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(rows::HitTestBitmaskBeforehand, [](benchmark::State& s) {
+    runCases(s, madeBeforehandHitTest);
+  })->Unit(benchmark::kMicrosecond);
   return true;
 }();
 

@@ -36,16 +36,20 @@ void pcxOurs(benchmark::State& state) {
   }
 }
 
-SDL_Surface* loadWithSdl() { return IMG_Load_RW(SDL_RWFromFile((dataDir() / StatPictureFileName).c_str(), "rb"), 1); }
+SDL_Surface* loadWithSdl() {
+  return IMG_Load_RW(SDL_RWFromFile((dataDir() / StatPictureFileName).c_str(), "rb"), 1);
+}
 
 // The loaders must agree on every pixel, or the comparison means nothing.
 bool samePicture(SDL_Surface* picture) {
-  if (picture->w != kit::ScreenWidth || picture->h != kit::ScreenHeight || picture->format->BytesPerPixel != 1) return false;
+  if (picture->w != kit::ScreenWidth || picture->h != kit::ScreenHeight ||
+      picture->format->BytesPerPixel != 1)
+    return false;
   kit::drawPcxFile(kit::ModeReplace, 0, 0, StatPictureFileName);
   const auto& page = kit::state().pages[kit::state().drawPage];
   for (int y = 0; y < picture->h; ++y) {
-    if (std::memcmp(static_cast<const Uint8*>(picture->pixels) + y * picture->pitch, page.data() + y * kit::ScreenWidth,
-                    kit::ScreenWidth) != 0) {
+    if (std::memcmp(static_cast<const Uint8*>(picture->pixels) + y * picture->pitch,
+                    page.data() + y * kit::ScreenWidth, kit::ScreenWidth) != 0) {
       return false;
     }
   }
@@ -138,7 +142,8 @@ const bool registered = [] {
   benchmark::RegisterBenchmark(rows::Pcx, pcxOurs)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark(rows::PcxSdl, pcxSdl)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark(rows::Numbers, readMap<sumWithReader>)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark(rows::NumbersFromChars, readMap<sumWithFromChars>)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(rows::NumbersFromChars, readMap<sumWithFromChars>)
+      ->Unit(benchmark::kMicrosecond);
   return true;
 }();
 

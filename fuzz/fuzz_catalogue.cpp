@@ -19,7 +19,8 @@ void putWord(std::vector<std::uint8_t>& bytes, std::size_t at, int word) {
 
 // A RawImageFile whose payload is a width x height block of colour, cut to payloadLength bytes.
 std::vector<std::uint8_t> spriteFile(int width, int height, std::uint8_t colour, int payloadLength) {
-  std::vector<std::uint8_t> file(7 + static_cast<std::size_t>(std::max(payloadLength, 4 + width * height)), colour);
+  std::vector<std::uint8_t> file(7 + static_cast<std::size_t>(std::max(payloadLength, 4 + width * height)),
+                                 colour);
   file[0] = 0xFD;
   putWord(file, 1, 0);
   putWord(file, 3, 0);
@@ -45,7 +46,8 @@ void writeSpriteFilesOnce() {
       fuzz::writeDataFile(tileFileName(n), spriteFile(32, 32, colour, n % 7 == 6 ? 100 : 1028));
     }
   }
-  for (int k = 1; k <= HeroFrameCount; ++k) fuzz::writeDataFile(heroFrameFileName(k), spriteFile(32, 32, 200, 1028));
+  for (int k = 1; k <= HeroFrameCount; ++k)
+    fuzz::writeDataFile(heroFrameFileName(k), spriteFile(32, 32, 200, 1028));
   written = true;
 }
 

@@ -16,8 +16,8 @@
 #include <string>
 
 #include "fuzz_world.h"
-#include "platform/headless/script.h"
 #include "kit/kit_state.h"
+#include "platform/headless/script.h"
 #include "tests/support/temp_dir.h"
 
 using namespace quillmere;
@@ -30,9 +30,9 @@ namespace fs = std::filesystem;
 // world's list names and two it does not (a negative and the last file number), the hero frames the
 // session shows, and the cursor its walk loads.
 constexpr std::array<std::string_view, 18> FileNames{
-    "newpal2.pal",   "highseas.fon",   "demo.lis",         "solids.txt",        "demo.map",
-    "stat2.pcx",     "mouse22.mos",    "tiles\\0.spr",     "tiles\\1.spr",      "tiles\\2.spr",
-    "tiles\\3.spr",  "tiles\\-3.spr",  "tiles\\313.spr",   "char\\wizard1.spr", "char\\wizard2.spr",
+    "newpal2.pal",        "highseas.fon",       "demo.lis",       "solids.txt",        "demo.map",
+    "stat2.pcx",          "mouse22.mos",        "tiles\\0.spr",   "tiles\\1.spr",      "tiles\\2.spr",
+    "tiles\\3.spr",       "tiles\\-3.spr",      "tiles\\313.spr", "char\\wizard1.spr", "char\\wizard2.spr",
     "char\\wizard13.spr", "char\\wizard16.spr", "mouse4.mos",
 };
 constexpr std::uint16_t RemoveFile = 0xFFFF;
@@ -70,7 +70,8 @@ struct WorkDir {
   }
   void replace(const std::string& name, const std::uint8_t* bytes, std::size_t size) const {
     fs::remove(dir / name);
-    std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes), std::streamsize(size));
+    std::ofstream(dir / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes), std::streamsize(size));
   }
   void remove(const std::string& name) const { fs::remove(dir / name); }
   void restore(const std::string& name) const {

@@ -40,7 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::fprintf(stderr, "a script ended the game on clean data: %s\n", result.message.c_str());
       std::abort();
     }
-  } catch (const kit::ScriptEnded&) {
-  }
+  } catch (const kit::ScriptEnded&) {}
   return 0;
 }

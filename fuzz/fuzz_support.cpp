@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "kit/quiet_backend.h"
 #include "kit/kit.h"
+#include "kit/quiet_backend.h"
 #include "tests/support/temp_dir.h"
 #include "world/session.h"
 

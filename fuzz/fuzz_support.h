@@ -23,8 +23,7 @@ template <typename F>
 void survive(F&& f) {
   try {
     f();
-  } catch (const kit::RunError&) {
-  }
+  } catch (const kit::RunError&) {}
 }
 
 }  // namespace fuzz

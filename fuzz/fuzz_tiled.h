@@ -7,8 +7,8 @@
 
 #include "fuzz_support.h"
 #include "kit/kit.h"
-#include "tools/data/import.h"
 #include "tools/common/tool_error.h"
+#include "tools/data/import.h"
 
 namespace fuzz {
 
@@ -18,12 +18,10 @@ inline void importTiled(std::span<const std::uint8_t> bytes, const char* mapName
   for (const char* name : {mapName, tilesetName}) writeDataFile(name, bytes);
   try {
     importMap(kit::hostPath(mapName));
-  } catch (const ToolError&) {
-  }
+  } catch (const ToolError&) {}
   try {
     importTileset(kit::hostPath(tilesetName));
-  } catch (const ToolError&) {
-  }
+  } catch (const ToolError&) {}
 }
 
 }  // namespace fuzz

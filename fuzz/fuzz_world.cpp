@@ -43,7 +43,8 @@ void checkEnd(const RunResult& result, std::string_view errorText) {
   if (orderly && (result.status != 0 || !errorText.empty())) wrongEnd("an orderly end with an error");
   if (result.end == RunEnd::Error) {
     if (result.status != 1 || !result.message.starts_with("quillmere: ")) wrongEnd("error " + result.message);
-    if (errorText != result.message + "\n") wrongEnd(result.message + " but the error line was " + std::string(errorText));
+    if (errorText != result.message + "\n")
+      wrongEnd(result.message + " but the error line was " + std::string(errorText));
   }
   if (!orderly && result.end != RunEnd::Error) wrongEnd("the checks failed");
 }

@@ -37,13 +37,21 @@ public:
   void frameShown() override { inner_.frameShown(); }
   bool hasMouse() override { return inner_.hasMouse(); }
   void pumpInput() override { inner_.pumpInput(); }
-  void waitRetrace() override { after([&] { inner_.waitRetrace(); }); }
-  void idle() override { after([&] { inner_.idle(); }); }
-  void pauseMs(int milliseconds) override { after([&] { inner_.pauseMs(milliseconds); }); }
+  void waitRetrace() override {
+    after([&] { inner_.waitRetrace(); });
+  }
+  void idle() override {
+    after([&] { inner_.idle(); });
+  }
+  void pauseMs(int milliseconds) override {
+    after([&] { inner_.pauseMs(milliseconds); });
+  }
   void writeLine(std::string_view line) override { inner_.writeLine(line); }
   void writeError(std::string_view line) override { inner_.writeError(line); }
   bool keyAvailable() override { return inner_.keyAvailable(); }
-  void readKey() override { after([&] { inner_.readKey(); }); }
+  void readKey() override {
+    after([&] { inner_.readKey(); });
+  }
   void flushKeys() override { inner_.flushKeys(); }
   bool consoleInteractive() override { return inner_.consoleInteractive(); }
 

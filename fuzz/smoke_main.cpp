@@ -18,7 +18,7 @@ namespace {
 using Input = std::vector<std::uint8_t>;
 
 // The bytes the data formats give meaning to: separators, line ends, signs, radix marks, the end mark.
-constexpr std::uint8_t Interesting[] = {0,   1,   ' ', ',', '\r', '\n', '\t', 26,  '-',  '&',  'H',
+constexpr std::uint8_t Interesting[] = {0,   1,   ' ', ',', '\r', '\n', '\t', 26,   '-',  '&',  'H',
                                         'O', '0', '7', '9', 0x7F, 0x80, 0xC0, 0xC1, 0xFD, 0xFE, 0xFF};
 
 struct Random {
@@ -42,11 +42,13 @@ void mutate(Input& input, Random& random) {
       if (at < input.size()) input[at] = Interesting[random.below(std::size(Interesting))];
       break;
     case 2:
-      input.insert(input.begin() + static_cast<std::ptrdiff_t>(at), Interesting[random.below(std::size(Interesting))]);
+      input.insert(input.begin() + static_cast<std::ptrdiff_t>(at),
+                   Interesting[random.below(std::size(Interesting))]);
       break;
     case 3:
-      input.erase(input.begin() + static_cast<std::ptrdiff_t>(at),
-                  input.begin() + static_cast<std::ptrdiff_t>(std::min(input.size(), at + random.below(16) + 1)));
+      input.erase(
+          input.begin() + static_cast<std::ptrdiff_t>(at),
+          input.begin() + static_cast<std::ptrdiff_t>(std::min(input.size(), at + random.below(16) + 1)));
       break;
     case 4: {
       // A copy of a stretch of the input somewhere else: repeats values, rows, runs.

@@ -65,9 +65,11 @@ void drawNoticeLine(std::span<std::uint32_t> frame, std::string_view text) {
   for (int y = 0; y < Height; ++y) {
     for (int x = 0; x < ScreenWidth; ++x) {
       const std::size_t column = std::size_t(x / 8);
-      const auto code = column < text.size() && int(column) < Columns ? static_cast<unsigned char>(text[column]) : ' ';
+      const auto code =
+          column < text.size() && int(column) < Columns ? static_cast<unsigned char>(text[column]) : ' ';
       const int line = y - 1;
-      const bool set = line >= 0 && line < glyphHeight && ((font[2 + 16 * std::size_t(code) + std::size_t(line)] >> (7 - x % 8)) & 1);
+      const bool set = line >= 0 && line < glyphHeight &&
+                       ((font[2 + 16 * std::size_t(code) + std::size_t(line)] >> (7 - x % 8)) & 1);
       frame[std::size_t(y) * ScreenWidth + std::size_t(x)] = set ? Ink : Paper;
     }
   }

@@ -133,7 +133,8 @@ std::int64_t nextOwnChange(std::int64_t retrace) {
 
 namespace {
 
-void composeTextLines(KitState& s, std::span<std::uint32_t, PageBytes> out, PixelOrder order, PictureLines lines) {
+void composeTextLines(KitState& s, std::span<std::uint32_t, PageBytes> out, PixelOrder order,
+                      PictureLines lines) {
   s.dirty = false;
   s.onlyCursorBlinked = false;
   const ColourTable& table = tableFor(TextDac, order);

@@ -18,8 +18,8 @@ using namespace detail;
 void store8(std::uint8_t* p, std::uint64_t v) { std::memcpy(p, &v, 8); }
 
 template <typename Pixels>
-[[gnu::always_inline]] inline void keyedStrips(std::uint8_t* dst, const std::uint8_t* src, std::int64_t stride,
-                                               int width, int height, std::uint8_t key) {
+[[gnu::always_inline]] inline void keyedStrips(std::uint8_t* dst, const std::uint8_t* src,
+                                               std::int64_t stride, int width, int height, std::uint8_t key) {
   Pixels keys;
   fillLanes(keys, key);
   stepsAcross<Pixels>(width, [&](int i) {
@@ -73,7 +73,8 @@ constexpr int StripsWidest = 64;
 KIT_AVX2_CLONES void copyRect(std::uint8_t* dst, const std::uint8_t* src, std::int64_t stride, int width,
                               int height) {
   if (width < int(sizeof(Pixels8)) || width > StripsWidest) {
-    for (int row = 0; row < height; ++row, src += stride, dst += ScreenWidth) std::memcpy(dst, src, std::size_t(width));
+    for (int row = 0; row < height; ++row, src += stride, dst += ScreenWidth)
+      std::memcpy(dst, src, std::size_t(width));
   } else if (width >= int(sizeof(Pixels32))) {
     copyStrips<Pixels32>(dst, src, stride, width, height);
   } else if (width >= int(sizeof(Pixels16))) {
@@ -140,8 +141,8 @@ constexpr auto LaneMasks = [] {
   return masks;
 }();
 
-[[gnu::always_inline]] inline bool wideRowsHit(const std::uint8_t* a, Block blockA, const std::uint8_t* b, Block blockB, int width, int height,
-                 std::uint8_t key) {
+[[gnu::always_inline]] inline bool wideRowsHit(const std::uint8_t* a, Block blockA, const std::uint8_t* b,
+                                               Block blockB, int width, int height, std::uint8_t key) {
   Pixels32 keys, lanes, apart = ~Pixels32{};  // apart: 0xFF while every row has the key there in a or b
   fillLanes(keys, key);
   std::memcpy(&lanes, LaneMasks.leading[width].data(), sizeof lanes);
@@ -175,8 +176,8 @@ constexpr auto LaneMasks = [] {
 // True when some position of the two rectangles (rows strideA and strideB bytes apart) holds a pixel
 // other than the key in both.
 [[gnu::always_inline]] inline bool rectsHit(const std::uint8_t* a, std::int64_t strideA, Block blockA,
-                                            const std::uint8_t* b, std::int64_t strideB, Block blockB, int width,
-                                            int height, std::uint8_t key) {
+                                            const std::uint8_t* b, std::int64_t strideB, Block blockB,
+                                            int width, int height, std::uint8_t key) {
   if (strideA == WideRow && strideB == WideRow) return wideRowsHit(a, blockA, b, blockB, width, height, key);
   for (int row = 0; row < height; ++row, a += strideA, b += strideB) {
     if (rowsHit(a, b, width, key)) return true;
@@ -226,7 +227,8 @@ std::optional<Clipped> clipToView(std::int64_t x, std::int64_t y, std::int64_t w
   const std::int64_t top = std::max<std::int64_t>(y, v.y1);
   const std::int64_t bottom = std::min<std::int64_t>(y + height - 1, v.y2);
   if (left > right || top > bottom) return std::nullopt;
-  return Clipped{int(left), int(top), int(right - left + 1), int(bottom - top + 1), int(left - x), int(top - y)};
+  return Clipped{int(left),     int(top),    int(right - left + 1), int(bottom - top + 1),
+                 int(left - x), int(top - y)};
 }
 
 void copyToDrawPage(const std::uint8_t* pixels, std::int64_t stride, std::int64_t x, std::int64_t y,
@@ -284,7 +286,8 @@ void drawFrame(int, int colour, int x1, int y1, int x2, int y2) {
 
 void fillBox(int, int colour, int x1, int y1, int x2, int y2) {
   const std::int64_t left = std::min(x1, x2), top = std::min(y1, y2);
-  fillClipped(colour, left, top, std::int64_t(std::max(x1, x2)) - left + 1, std::int64_t(std::max(y1, y2)) - top + 1);
+  fillClipped(colour, left, top, std::int64_t(std::max(x1, x2)) - left + 1,
+              std::int64_t(std::max(y1, y2)) - top + 1);
 }
 
 // Each character is a glyphWidth x glyphHeight cell: set bits in the foreground, clear bits in the

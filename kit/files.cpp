@@ -20,10 +20,13 @@ void countRead(std::string_view name) { ++state().stats.fileReads[std::string(na
 
 std::string causeOf(int error) {
   switch (error) {
-    case ENOENT: return "missing";
+    case ENOENT:
+      return "missing";
     case EACCES:
-    case EPERM: return "permission denied";
-    case ELOOP: return "a link that leads round in a circle";
+    case EPERM:
+      return "permission denied";
+    case ELOOP:
+      return "a link that leads round in a circle";
     default: {
       std::string text = std::strerror(error);
       if (!text.empty()) text[0] = char(std::tolower(static_cast<unsigned char>(text[0])));
@@ -35,7 +38,8 @@ std::string causeOf(int error) {
 // A name that is a link to nothing reads as missing to open(); say what it is.
 FileRead openFailure(const std::filesystem::path& path, int error) {
   struct stat link {};
-  if (error == ENOENT && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) return {{}, "a dangling link"};
+  if (error == ENOENT && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+    return {{}, "a dangling link"};
   return {{}, causeOf(error), error == ENOENT};
 }
 
@@ -64,11 +68,13 @@ std::string cannotCreate(int error) { return "missing and cannot be created (" +
 // A read under a mounted memory folder: a file of it, one of its folders, or nothing.
 FileRead readMemoryFile(const MemoryFolder& folder, const std::string& name, std::uintmax_t limit) {
   if (const auto found = folder.find(name); found != folder.end()) {
-    if (found->second.size() > limit) return {{}, "larger than " + std::to_string(limit >> 20) + " MiB, far beyond any file it could be"};
+    if (found->second.size() > limit)
+      return {{}, "larger than " + std::to_string(limit >> 20) + " MiB, far beyond any file it could be"};
     return {found->second, ""};
   }
   const auto below = folder.lower_bound(name + "/");
-  if (name.empty() || (below != folder.end() && below->first.starts_with(name + "/"))) return {{}, "a folder, not a file"};
+  if (name.empty() || (below != folder.end() && below->first.starts_with(name + "/")))
+    return {{}, "a folder, not a file"};
   return {{}, causeOf(ENOENT), true};
 }
 

@@ -19,12 +19,12 @@ namespace kit {
 
 inline constexpr int ScreenWidth = 640;
 inline constexpr int ScreenHeight = 480;
-inline constexpr int ModeReplace = 1;         // draw mode 1: pixels replaced
-inline constexpr int TextVideoMode = 3;       // the BIOS colour text mode the game is started from
+inline constexpr int ModeReplace = 1;            // draw mode 1: pixels replaced
+inline constexpr int TextVideoMode = 3;          // the BIOS colour text mode the game is started from
 inline constexpr int GraphicsVideoMode = 0x101;  // the 640 x 480 x 256 mode
-inline constexpr int PaletteBytes = 768;      // 256 colours x 6-bit red, green, blue
-inline constexpr int FontBytes = 4098;        // glyph width, glyph height, 256 glyphs x 16 row bytes
-inline constexpr int CursorBytes = 386;       // hot spot x, y, then 24 rows of 16 pixels
+inline constexpr int PaletteBytes = 768;         // 256 colours x 6-bit red, green, blue
+inline constexpr int FontBytes = 4098;           // glyph width, glyph height, 256 glyphs x 16 row bytes
+inline constexpr int CursorBytes = 386;          // hot spot x, y, then 24 rows of 16 pixels
 inline constexpr int CursorWidth = 16;
 inline constexpr int CursorHeight = 24;
 inline constexpr int CursorTransparent = 255;

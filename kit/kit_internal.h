@@ -20,9 +20,9 @@ void markDrawn();
 // A w x h rectangle placed at (x, y) and cut to the view: the screen part it covers and where that
 // part starts inside the rectangle. Wide integers, so no placement can overflow.
 struct Clipped {
-  int x, y;            // top-left on the page
-  int width, height;   // at least 1
-  int skipX, skipY;    // columns and rows of the rectangle left of / above the view
+  int x, y;           // top-left on the page
+  int width, height;  // at least 1
+  int skipX, skipY;   // columns and rows of the rectangle left of / above the view
 };
 std::optional<Clipped> clipToView(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height);
 

@@ -20,8 +20,8 @@ struct Pointer {
   bool visible = false;     // showPointer / hidePointer: a flag, not a count
   int x = ScreenWidth / 2;
   int y = ScreenHeight / 2;
-  int buttons = 0;          // bit 0 left, bit 1 right, bit 2 middle
-  int pressedSinceRead = 0; // buttons pressed since the last reading, held or not
+  int buttons = 0;            // bit 0 left, bit 1 right, bit 2 middle
+  int pressedSinceRead = 0;   // buttons pressed since the last reading, held or not
   bool movedByInput = false;  // the mouse moved it since the last readPointer (placePointer does not count)
   Rect range{0, 0, ScreenWidth - 1, ScreenHeight - 1};
   std::array<std::uint8_t, CursorBytes> image{};  // hot spot x, y, then 16 x 24 pixels, 255 transparent
@@ -29,11 +29,11 @@ struct Pointer {
 
 // Counts of what the kit did, for tests and the replay tool's report.
 struct KitStats {
-  int framesShown = 0;        // showPage calls
-  int retraces = 0;           // retraces waited
-  int paletteLoads = 0;       // DAC loads, one per setPalette and per fade step
-  int defaultCursorSets = 0;  // useDefaultCursor calls
-  std::map<std::string, int> fileReads;  // data file name as the game gave it -> times opened
+  int framesShown = 0;                    // showPage calls
+  int retraces = 0;                       // retraces waited
+  int paletteLoads = 0;                   // DAC loads, one per setPalette and per fade step
+  int defaultCursorSets = 0;              // useDefaultCursor calls
+  std::map<std::string, int> fileReads;   // data file name as the game gave it -> times opened
   std::vector<std::string> createdFiles;  // files made under the created-files root, in order
 };
 
@@ -53,9 +53,9 @@ struct KitState {
   std::array<std::uint8_t, PaletteBytes> dac{};  // 6-bit values
   std::array<std::uint8_t, FontBytes> font{};    // the current font
   Pointer pointer;
-  TextScreen text;           // what printLine wrote since the last video mode set
-  bool textCursorOn = true;  // the blink phase the backend last gave
-  bool dirty = true;  // the composed display would look different from the last composition
+  TextScreen text;                 // what printLine wrote since the last video mode set
+  bool textCursorOn = true;        // the blink phase the backend last gave
+  bool dirty = true;               // the composed display would look different from the last composition
   bool onlyCursorBlinked = false;  // ... and only by the text cursor's blink
   KitStats stats;
 };
@@ -93,7 +93,8 @@ void composeTextScreen(std::span<std::uint32_t, PageBytes> out, PixelOrder order
 struct PictureLines {
   int first, count;
 };
-PictureLines composeTextScreenChanges(std::span<std::uint32_t, PageBytes> out, PixelOrder order = PixelOrder::ArgbWords);
+PictureLines composeTextScreenChanges(std::span<std::uint32_t, PageBytes> out,
+                                      PixelOrder order = PixelOrder::ArgbWords);
 
 // The built-in 8 x 14 font in the FontImage layout, and the default arrow in the CursorImage layout.
 const std::array<std::uint8_t, FontBytes>& builtinFont();

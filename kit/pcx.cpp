@@ -16,7 +16,7 @@ constexpr std::uint8_t Version = 5;
 constexpr std::uint8_t RunLengthEncoding = 1;
 constexpr std::uint8_t BitsPerPixel = 8;
 constexpr std::uint8_t Planes = 1;
-constexpr std::uint8_t RunMarker = 0xC0;   // a byte at or above this starts a run
+constexpr std::uint8_t RunMarker = 0xC0;  // a byte at or above this starts a run
 constexpr std::uint8_t RunCountBits = 0x3F;
 constexpr std::size_t LongestRun = RunCountBits;
 

@@ -10,8 +10,8 @@ namespace kit {
 
 namespace {
 
-constexpr std::uint8_t ArrowOutline = 0;   // black
-constexpr std::uint8_t ArrowFill = 15;     // white
+constexpr std::uint8_t ArrowOutline = 0;  // black
+constexpr std::uint8_t ArrowFill = 15;    // white
 constexpr int ArrowHotX = 1;
 constexpr int ArrowHotY = 2;
 constexpr int MaxHotX = CursorWidth - 1;
@@ -19,30 +19,11 @@ constexpr int MaxHotY = CursorHeight - 1;
 
 // '#' outline, 'o' fill, '.' transparent; the tip is the hot spot.
 constexpr std::array<std::string_view, CursorHeight> ArrowArt = {
-    "................",
-    "................",
-    ".#..............",
-    ".##.............",
-    ".#o#............",
-    ".#oo#...........",
-    ".#ooo#..........",
-    ".#oooo#.........",
-    ".#ooooo#........",
-    ".#oooooo#.......",
-    ".#ooooooo#......",
-    ".#oooooooo#.....",
-    ".#ooooo#####....",
-    ".#oo#oo#........",
-    ".#o#.#oo#.......",
-    ".##..#oo#.......",
-    "......#oo#......",
-    "......#oo#......",
-    ".......#oo#.....",
-    ".......#oo#.....",
-    "........##......",
-    "................",
-    "................",
-    "................",
+    "................", "................", ".#..............", ".##.............", ".#o#............",
+    ".#oo#...........", ".#ooo#..........", ".#oooo#.........", ".#ooooo#........", ".#oooooo#.......",
+    ".#ooooooo#......", ".#oooooooo#.....", ".#ooooo#####....", ".#oo#oo#........", ".#o#.#oo#.......",
+    ".##..#oo#.......", "......#oo#......", "......#oo#......", ".......#oo#.....", ".......#oo#.....",
+    "........##......", "................", "................", "................",
 };
 
 constexpr std::array<std::uint8_t, CursorBytes> buildArrow() {

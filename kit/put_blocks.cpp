@@ -49,8 +49,8 @@ int inCell(int a) { return a & (Cell - 1); }
 
 // Rows `height` of one step of the cell, the base (or the page) then each layer over it, in registers.
 template <typename Pixels, int Layers>
-[[gnu::always_inline]] inline void composeStrips(std::uint8_t* dst, const std::uint8_t* base, const Layer* layers,
-                                                 int width, int height) {
+[[gnu::always_inline]] inline void composeStrips(std::uint8_t* dst, const std::uint8_t* base,
+                                                 const Layer* layers, int width, int height) {
   // Locals, which the stores to the page cannot alias.
   std::array<Pixels, Layers + 1> keys;
   std::array<std::int64_t, Layers + 1> strides;
@@ -79,8 +79,8 @@ template <typename Pixels, int Layers>
 }
 
 template <int Layers>
-[[gnu::always_inline]] inline void composeRect(std::uint8_t* dst, const std::uint8_t* base, const Layer* layers,
-                                               int width, int height) {
+[[gnu::always_inline]] inline void composeRect(std::uint8_t* dst, const std::uint8_t* base,
+                                               const Layer* layers, int width, int height) {
   if (width >= int(sizeof(Pixels32))) {
     composeStrips<Pixels32, Layers>(dst, base, layers, width, height);
   } else if (width >= int(sizeof(Pixels16))) {
@@ -101,14 +101,19 @@ template <int Layers>
   }
 }
 
-[[gnu::always_inline]] inline void composeCell(std::uint8_t* dst, const std::uint8_t* base, const Layer* layers, int count,
-                                 int width, int height) {
+[[gnu::always_inline]] inline void composeCell(std::uint8_t* dst, const std::uint8_t* base,
+                                               const Layer* layers, int count, int width, int height) {
   switch (count) {
-    case 0: return composeRect<0>(dst, base, layers, width, height);
-    case 1: return composeRect<1>(dst, base, layers, width, height);
-    case 2: return composeRect<2>(dst, base, layers, width, height);
-    case 3: return composeRect<3>(dst, base, layers, width, height);
-    default: return composeRect<MaxLayers>(dst, base, layers, width, height);
+    case 0:
+      return composeRect<0>(dst, base, layers, width, height);
+    case 1:
+      return composeRect<1>(dst, base, layers, width, height);
+    case 2:
+      return composeRect<2>(dst, base, layers, width, height);
+    case 3:
+      return composeRect<3>(dst, base, layers, width, height);
+    default:
+      return composeRect<MaxLayers>(dst, base, layers, width, height);
   }
 }
 
@@ -223,7 +228,8 @@ private:
     const std::int64_t y = offsetY_ + std::int64_t(Cell) * row;
     const Rect& view = state().view;
     if (x >= view.x1 && x + Cell - 1 <= view.x2 && y >= view.y1 && y + Cell - 1 <= view.y2) {
-      composeCell(drawRow(int(y)) + x, s.base, s.layers.data(), s.count, Cell, Cell);  // wholly inside the view
+      composeCell(drawRow(int(y)) + x, s.base, s.layers.data(), s.count, Cell,
+                  Cell);  // wholly inside the view
       drawn_ = true;
       return;
     }

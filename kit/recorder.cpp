@@ -28,7 +28,8 @@ std::int64_t instantBefore(std::int64_t ticks) { return (ticks - 1) / TicksPerMs
 void setRecorder(Recorder* recorder) { theRecorder = recorder; }
 Recorder* recorder() { return theRecorder; }
 
-std::vector<std::string> scriptHeader(std::string_view version, std::string_view date, std::string_view dataHash) {
+std::vector<std::string> scriptHeader(std::string_view version, std::string_view date,
+                                      std::string_view dataHash) {
   return {"# A recorded Quillmere session: quillmere-replay --script plays it again.",
           std::string(HeaderVersion).append(version), std::string(HeaderDate).append(date),
           std::string(HeaderData).append(dataHash)};
@@ -61,7 +62,9 @@ std::optional<std::string> headerField(std::string_view script, std::string_view
 }  // namespace
 
 std::optional<std::string> headerDataHash(std::string_view script) { return headerField(script, HeaderData); }
-std::optional<std::string> headerVersion(std::string_view script) { return headerField(script, HeaderVersion); }
+std::optional<std::string> headerVersion(std::string_view script) {
+  return headerField(script, HeaderVersion);
+}
 
 void Recorder::comment(std::string_view text) { line("# " + std::string(text)); }
 
@@ -85,7 +88,8 @@ std::int64_t Recorder::instantIn(std::int64_t liveTicks, std::int64_t from, bool
 }
 
 void Recorder::at(std::int64_t instant) {
-  for (std::int64_t ms = (std::max(instant, written_) - written_) / TicksPerMs; ms > 0; ms -= ScriptWaitLimitMs) {
+  for (std::int64_t ms = (std::max(instant, written_) - written_) / TicksPerMs; ms > 0;
+       ms -= ScriptWaitLimitMs) {
     line("wait " + std::to_string(std::min<std::int64_t>(ms, ScriptWaitLimitMs)));
   }
   written_ = std::max(instant, written_);
@@ -112,7 +116,9 @@ void Recorder::cardMissing() {
   comment("no supported display adapter was found: quillmere-replay --no-card plays this session");
 }
 
-void Recorder::mouseMissing() { comment("no mouse was found: quillmere-replay --no-mouse plays this session"); }
+void Recorder::mouseMissing() {
+  comment("no mouse was found: quillmere-replay --no-mouse plays this session");
+}
 
 void Recorder::displayOpened() {
   if (!displayOpened_) return;

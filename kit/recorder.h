@@ -66,22 +66,23 @@ private:
 
   LineSink sink_;
   std::function<void()> displayOpened_;
-  std::int64_t origin_;           // the live clock's tick the script's time 0 is
-  std::int64_t now_ = 0;          // the replay's clock, in ticks
-  std::int64_t lastRead_ = -1;    // the replay's clock at its last pointer reading
-  std::int64_t lastKeyTest_ = -1;  // ... and at its last key test that found none
-  std::int64_t written_ = 0;      // the script's time: the instant of its last command
-  std::int64_t missed_ = 0;       // retraces the live clock has run ahead of the replay's
+  std::int64_t origin_;               // the live clock's tick the script's time 0 is
+  std::int64_t now_ = 0;              // the replay's clock, in ticks
+  std::int64_t lastRead_ = -1;        // the replay's clock at its last pointer reading
+  std::int64_t lastKeyTest_ = -1;     // ... and at its last key test that found none
+  std::int64_t written_ = 0;          // the script's time: the instant of its last command
+  std::int64_t missed_ = 0;           // retraces the live clock has run ahead of the replay's
   std::int64_t lastLivePeriod_ = -1;  // the replay's retrace of the last live pointer reading
   Since since_ = Since::Nothing;
-  int buttons_ = 0;               // the mask the last reading saw
-  int keysSeen_ = 0;              // keys a key test saw that no readKey has taken yet
+  int buttons_ = 0;                              // the mask the last reading saw
+  int keysSeen_ = 0;                             // keys a key test saw that no readKey has taken yet
   std::optional<std::pair<int, int>> lastMove_;  // where the last move written put the pointer
 };
 
 // The comment lines a recorded script starts with: what it is, the game's version, the date, the data
 // set's hash (kit/data_hash.h).
-std::vector<std::string> scriptHeader(std::string_view version, std::string_view date, std::string_view dataHash);
+std::vector<std::string> scriptHeader(std::string_view version, std::string_view date,
+                                      std::string_view dataHash);
 // The present moment as the header's date: "2026-12-26 04:00:00 UTC".
 std::string recordingDate();
 // The data set's hash named in the comment lines a script starts with, if they name one.

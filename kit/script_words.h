@@ -13,7 +13,9 @@ namespace kit {
 // A script's times are whole milliseconds, its instants. A moment of the clock belongs to the instant
 // that ends the millisecond it falls in, so every reading, even one at a retrace between two whole
 // milliseconds, has an instant, and it sees the commands of that instant.
-constexpr std::int64_t instantOf(std::int64_t ticks) { return (ticks + TicksPerMs - 1) / TicksPerMs * TicksPerMs; }
+constexpr std::int64_t instantOf(std::int64_t ticks) {
+  return (ticks + TicksPerMs - 1) / TicksPerMs * TicksPerMs;
+}
 
 // wait MS: at most a day; the recorder splits a longer time into waits of this length.
 inline constexpr int ScriptWaitLimitMs = 86400000;

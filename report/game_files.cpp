@@ -10,8 +10,8 @@
 namespace quillmere {
 
 std::vector<std::string> gameFileNames() {
-  std::vector<std::string> names{TileListFileName, SolidListFileName, MapFileName, PaletteFileName,
-                                 FontFileName, StatPictureFileName};
+  std::vector<std::string> names{TileListFileName, SolidListFileName, MapFileName,
+                                 PaletteFileName,  FontFileName,      StatPictureFileName};
   for (int number = 0; number < TileFileCount; ++number) names.push_back(tileFileName(number));
   for (int frame = 1; frame <= HeroFrameCount; ++frame) names.push_back(heroFrameFileName(frame));
   for (const PointerZone& zone : PointerZones) names.push_back(cursorFileName(zone.cursorId));

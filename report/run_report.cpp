@@ -31,12 +31,17 @@ void addField(std::string& json, std::string_view name, int value) { addField(js
 
 const char* endName(RunEnd end) {
   switch (end) {
-    case RunEnd::Gesture: return "gesture";
-    case RunEnd::Options: return "options";
-    case RunEnd::CheckFailed: return "check-failed";
-    case RunEnd::Signal: return "signal";
+    case RunEnd::Gesture:
+      return "gesture";
+    case RunEnd::Options:
+      return "options";
+    case RunEnd::CheckFailed:
+      return "check-failed";
+    case RunEnd::Signal:
+      return "signal";
     case RunEnd::Error:
-    case RunEnd::OutOfMemory: return "error";
+    case RunEnd::OutOfMemory:
+      return "error";
   }
   return "error";
 }

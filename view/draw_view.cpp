@@ -86,7 +86,8 @@ void drawCollisionColumn() {
   const auto& w = world();
   int y = 0;
   for (const CollisionCell& cell : CollisionCells) {
-    kit::putBlock(kit::ModeReplace, CollisionColumnX, y, cellTile(w.viewColumn + cell.column, w.viewRow + cell.row, 1));
+    kit::putBlock(kit::ModeReplace, CollisionColumnX, y,
+                  cellTile(w.viewColumn + cell.column, w.viewRow + cell.row, 1));
     y += CellSize;
   }
 }
@@ -96,9 +97,10 @@ void drawCollisionColumn() {
 int cellTileNumber(int column, int row, int layer) {
   const int tile = world().MapGrid(column, row, layer);
   if (tile < 0 || tile >= TileCount) {
-    throw kit::RunError(std::string(MapFileName) + ": cell (" + std::to_string(column) + ", " + std::to_string(row) +
-                   ") of layer " + std::to_string(layer) + " holds " + std::to_string(tile) +
-                   ", outside the tile numbers 0.." + std::to_string(TileCount - 1));
+    throw kit::RunError(std::string(MapFileName) + ": cell (" + std::to_string(column) + ", " +
+                        std::to_string(row) + ") of layer " + std::to_string(layer) + " holds " +
+                        std::to_string(tile) + ", outside the tile numbers 0.." +
+                        std::to_string(TileCount - 1));
   }
   return tile;
 }

@@ -12,8 +12,8 @@ namespace quillmere {
 
 struct MenuButton {
   std::string_view label;
-  int x;                              // the label's left edge; the button takes x .. x + 39
-  std::int16_t MenuButtons::*flag;    // none for Stat, which opens the stat screen
+  int x;                            // the label's left edge; the button takes x .. x + 39
+  std::int16_t MenuButtons::*flag;  // none for Stat, which opens the stat screen
 };
 
 inline constexpr std::array<MenuButton, 5> MenuBar{{

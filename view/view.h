@@ -11,8 +11,8 @@
 namespace quillmere {
 
 inline constexpr int CellSize = TileSide;  // a map cell on screen is one tile
-inline constexpr int ViewColumns = 18;  // grid columns drawn, 0..17
-inline constexpr int ViewRows = 14;     // grid rows drawn, 0..13
+inline constexpr int ViewColumns = 18;     // grid columns drawn, 0..17
+inline constexpr int ViewRows = 14;        // grid rows drawn, 0..13
 inline constexpr int ViewColumnLast = 78;  // the view grid stays inside the map up to here
 inline constexpr int ViewRowLast = 82;
 inline constexpr kit::Rect ViewWindow{32, 32, 576, 448};

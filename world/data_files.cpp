@@ -7,7 +7,9 @@ std::string tileFileName(int tileFileNumber) {
   return std::string(TileFolder) + "\\" + std::to_string(tileFileNumber) + ".spr";
 }
 
-std::string heroFrameFileName(int frame) { return std::string(HeroFolder) + "\\wizard" + std::to_string(frame) + ".spr"; }
+std::string heroFrameFileName(int frame) {
+  return std::string(HeroFolder) + "\\wizard" + std::to_string(frame) + ".spr";
+}
 
 std::string cursorFileName(int cursorId) { return "mouse" + std::to_string(cursorId) + ".mos"; }
 

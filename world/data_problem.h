@@ -20,7 +20,8 @@ struct DataProblem {
 };
 
 // A problem of a whole file, or of no one value of it: "tiles\3.spr: a 33 x 32 block does not fit ...".
-DataProblem fileProblem(std::string file, std::string what, Severity severity = Severity::Error, int line = 0);
+DataProblem fileProblem(std::string file, std::string what, Severity severity = Severity::Error,
+                        int line = 0);
 
 // The game's one line for an error: "demo.map: value 3: 40000 is outside -32768..32767".
 std::string runErrorMessage(const DataProblem& problem);

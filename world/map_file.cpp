@@ -22,7 +22,8 @@ MapFileRead loadMap(std::string_view fileName, ProblemSink& sink) {
     return true;
   });
   if (!sized) return read;
-  const std::size_t perLayer = read.width > 0 && read.height > 0 ? std::size_t(read.width) * std::size_t(read.height) : 0;
+  const std::size_t perLayer =
+      read.width > 0 && read.height > 0 ? std::size_t(read.width) * std::size_t(read.height) : 0;
   if (perLayer == 0 && sink.collects()) {
     sink.report(fileProblem(reader->fileName(),
                             "a " + std::to_string(read.width) + " x " + std::to_string(read.height) +
@@ -55,7 +56,8 @@ void loadMap(std::string_view fileName) {
 }
 
 std::size_t mapValueIndex(int width, int height, int column, int row, int layer) {
-  return 2 + (std::size_t(layer) * std::size_t(height) + std::size_t(row)) * std::size_t(width) + std::size_t(column);
+  return 2 + (std::size_t(layer) * std::size_t(height) + std::size_t(row)) * std::size_t(width) +
+         std::size_t(column);
 }
 
 std::string mapValueDetail(int width, int height, std::size_t index) {
@@ -63,8 +65,8 @@ std::string mapValueDetail(int width, int height, std::size_t index) {
   if (index == 1) return "height";
   const std::size_t cell = index - 2;
   const std::size_t perLayer = std::size_t(width) * std::size_t(height);
-  return "cell " + std::to_string(cell % std::size_t(width)) + ", " + std::to_string(cell % perLayer / std::size_t(width)) +
-         ", layer " + std::to_string(cell / perLayer);
+  return "cell " + std::to_string(cell % std::size_t(width)) + ", " +
+         std::to_string(cell % perLayer / std::size_t(width)) + ", layer " + std::to_string(cell / perLayer);
 }
 
 }  // namespace quillmere

@@ -29,14 +29,17 @@ bool readLeadingBytes(const char* fileName, std::span<std::uint8_t> destination,
     return false;
   }
   const auto& bytes = *file.bytes;
-  const auto rest = std::copy_n(bytes.begin(), std::min(bytes.size(), destination.size()), destination.begin());
+  const auto rest =
+      std::copy_n(bytes.begin(), std::min(bytes.size(), destination.size()), destination.begin());
   std::fill(rest, destination.end(), std::uint8_t{0});
   if (!sink.collects()) return !file.missing;
   if (file.missing) {
     warn(fileName, std::string("missing: the game creates it empty, so ") + missing, sink);
   } else if (bytes.size() < destination.size()) {
-    warn(fileName, std::to_string(bytes.size()) + " bytes, not " + std::to_string(destination.size()) +
-                       ": the game reads zeros for the rest", sink);
+    warn(fileName,
+         std::to_string(bytes.size()) + " bytes, not " + std::to_string(destination.size()) +
+             ": the game reads zeros for the rest",
+         sink);
   }
   return !file.missing;
 }
@@ -49,8 +52,10 @@ bool loadPalette(ProblemSink& sink) {
   if (sink.collects()) {
     for (std::size_t i = 0; i < palette.size(); ++i) {
       if (palette[i] <= DacMax) continue;
-      warn(PaletteFileName, "byte " + std::to_string(i) + " (colour " + std::to_string(i / 3) + ") is " +
-                                std::to_string(palette[i]) + ", above 63: the DAC takes its low 6 bits", sink);
+      warn(PaletteFileName,
+           "byte " + std::to_string(i) + " (colour " + std::to_string(i / 3) + ") is " +
+               std::to_string(palette[i]) + ", above 63: the DAC takes its low 6 bits",
+           sink);
     }
   }
   kit::setPalette(palette, 0, 255);
@@ -64,12 +69,15 @@ void loadPalette() {
 
 bool loadFont(ProblemSink& sink) {
   auto& font = world().FontImage;
-  const bool found = readLeadingBytes(FontFileName, font, "the stat screen texts use the built-in font", sink);
+  const bool found =
+      readLeadingBytes(FontFileName, font, "the stat screen texts use the built-in font", sink);
   if (found && sink.collects()) {
     // The stat screen makes it current; one the kit refuses leaves the built-in font in use.
     if (kit::setFont(font) == 0) {
-      warn(FontFileName, "glyphs of " + std::to_string(font[0]) + " x " + std::to_string(font[1]) +
-                             " pixels cannot be drawn (1..8 x 1..16): the stat screen uses the built-in font", sink);
+      warn(FontFileName,
+           "glyphs of " + std::to_string(font[0]) + " x " + std::to_string(font[1]) +
+               " pixels cannot be drawn (1..8 x 1..16): the stat screen uses the built-in font",
+           sink);
     }
     kit::restoreDefaultFont();
   }

@@ -21,7 +21,8 @@ void loadRawImage(std::string_view fileName);
 // Copies the first 1030 bytes of LoadBuffer into slot (its last two bytes are never written). A block
 // header there with width * height + 4 above 1030 is an error naming fileName: false, and nothing is
 // copied. A width or height of 0 or less is accepted (such a block draws nothing).
-bool copyLoadBufferTo(std::string_view fileName, std::span<std::uint8_t, SpriteSlotBytes> slot, ProblemSink& sink);
+bool copyLoadBufferTo(std::string_view fileName, std::span<std::uint8_t, SpriteSlotBytes> slot,
+                      ProblemSink& sink);
 
 // The file opened, loadRawImage, then copyLoadBufferTo; a collecting sink also hears what loads but does
 // not show what the file seems to hold (no block header, an empty block, a block not 32 x 32).

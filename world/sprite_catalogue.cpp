@@ -19,11 +19,12 @@ std::string fileDetail(std::size_t index) { return "file " + std::to_string(inde
 bool readTileList(ProblemSink& sink, std::vector<int>& lines) {
   auto reader = openValues(TileListFileName, sink);
   if (!reader) return false;
-  const bool read = readValues(*reader, 0, TileCount, sink, tileDetail, [&](std::size_t t, std::int16_t value) {
-    world().TileFileNumbers[int(t)] = value;
-    if (sink.collects()) lines.push_back(reader->line());
-    return true;
-  });
+  const bool read =
+      readValues(*reader, 0, TileCount, sink, tileDetail, [&](std::size_t t, std::int16_t value) {
+        world().TileFileNumbers[int(t)] = value;
+        if (sink.collects()) lines.push_back(reader->line());
+        return true;
+      });
   if (read) noteUnreadText(*reader, sink);
   return read;
 }
@@ -31,10 +32,11 @@ bool readTileList(ProblemSink& sink, std::vector<int>& lines) {
 bool readSolidList(ProblemSink& sink) {
   auto reader = openValues(SolidListFileName, sink);
   if (!reader) return false;
-  const bool read = readValues(*reader, 0, TileFileCount, sink, fileDetail, [](std::size_t n, std::int16_t value) {
-    world().SolidByFileNumber[int(n)] = value;
-    return true;
-  });
+  const bool read =
+      readValues(*reader, 0, TileFileCount, sink, fileDetail, [](std::size_t n, std::int16_t value) {
+        world().SolidByFileNumber[int(n)] = value;
+        return true;
+      });
   if (read) noteUnreadText(*reader, sink);
   return read;
 }
@@ -48,7 +50,8 @@ void setSolidFlags(CatalogueRead& read, const std::vector<int>& lines, ProblemSi
       const std::string place = tileDetail(std::size_t(t));
       const int line = sink.collects() ? lines[std::size_t(t)] : 0;
       sink.report({TileListFileName, line, "value " + std::to_string(t + 1) + " (" + place + ")",
-                   "file number " + std::to_string(fileNumber) + " is outside 0.." + std::to_string(LastTileFileNumber),
+                   "file number " + std::to_string(fileNumber) + " is outside 0.." +
+                       std::to_string(LastTileFileNumber),
                    Severity::Error, place});
     } else if (read.solids) {
       w.SolidFlags[t] = w.SolidByFileNumber[fileNumber];
@@ -64,7 +67,8 @@ CatalogueRead loadSpriteCatalogue(ProblemSink& sink) {
   std::vector<int> lines;
   read.tileList = readTileList(sink, lines);
   if (read.tileList) {
-    for (int t = 0; t < TileCount; ++t) read.tiles[t] = loadSprite(tileFileName(w.TileFileNumbers[t]), w.TileBank[t], sink);
+    for (int t = 0; t < TileCount; ++t)
+      read.tiles[t] = loadSprite(tileFileName(w.TileFileNumbers[t]), w.TileBank[t], sink);
   }
   for (int frame = 1; frame <= HeroFrameCount; ++frame) {
     read.heroFrames[frame - 1] = loadSprite(heroFrameFileName(frame), w.HeroFrames[frame - 1], sink);

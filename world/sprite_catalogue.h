@@ -10,10 +10,10 @@ namespace quillmere {
 
 // What the catalogue's load found usable.
 struct CatalogueRead {
-  bool tileList = false;               // demo.lis read whole
+  bool tileList = false;                // demo.lis read whole
   std::array<bool, TileCount> tiles{};  // by tile number: its image is in TileBank
   std::array<bool, HeroFrameCount> heroFrames{};
-  bool solids = false;                 // solids.txt read whole
+  bool solids = false;  // solids.txt read whole
 };
 
 // Fills TileFileNumbers, TileBank, HeroFrames, SolidByFileNumber and SolidFlags, in the game's order, so

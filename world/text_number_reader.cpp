@@ -81,7 +81,6 @@ std::string shortened(std::string_view number) {
   return std::string(number.substr(0, Shown)) + "... (" + std::to_string(number.size()) + " characters)";
 }
 
-
 // The texts the lists are meant to hold: a signed decimal, &H hexadecimal, &O (or &) octal, nothing more.
 bool allDigits(std::string_view text, int base) {
   return !text.empty() && digitRun(text, base) == text.size();
@@ -133,7 +132,9 @@ std::string quoted(const std::vector<std::string>& pieces) {
   return text;
 }
 
-bool isSeparatorOrBlank(std::uint8_t c) { return c == ' ' || c == ',' || c == '\r' || c == '\n' || c == '\t'; }
+bool isSeparatorOrBlank(std::uint8_t c) {
+  return c == ' ' || c == ',' || c == '\r' || c == '\n' || c == '\t';
+}
 
 }  // namespace
 
@@ -143,7 +144,8 @@ TextNumberReader::TextNumberReader(std::string_view fileName)
 TextNumberReader::TextNumberReader(std::string_view fileName, std::vector<std::uint8_t> bytes)
     : fileName_(fileName), bytes_(std::move(bytes)) {
   // Code 26 is the end of the file: it and everything after it are never read.
-  if (const void* mark = bytes_.empty() ? nullptr : std::memchr(bytes_.data(), EndOfFileMark, bytes_.size())) {
+  if (const void* mark =
+          bytes_.empty() ? nullptr : std::memchr(bytes_.data(), EndOfFileMark, bytes_.size())) {
     bytes_.resize(static_cast<std::size_t>(static_cast<const std::uint8_t*>(mark) - bytes_.data()));
   }
   // NULs are dropped as if they were not there.
@@ -253,7 +255,8 @@ int TextNumberReader::line() const {
 }
 
 std::string TextNumberReader::oddity(std::int16_t value) const {
-  const std::string_view text(reinterpret_cast<const char*>(bytes_.data()) + textBegin_, textEnd_ - textBegin_);
+  const std::string_view text(reinterpret_cast<const char*>(bytes_.data()) + textBegin_,
+                              textEnd_ - textBegin_);
   if (wholeNumber(text)) return "";  // nearly every value: nothing to say, and no copies made
   const std::vector<std::string> pieces = piecesOf(text);
   if (pieces.empty()) {
@@ -313,7 +316,8 @@ bool readValues(TextNumberReader& reader, std::size_t first, std::size_t count, 
 void noteUnreadText(const TextNumberReader& reader, ProblemSink& sink) {
   if (!sink.collects()) return;
   if (const int line = reader.unreadTextLine()) {
-    sink.report(fileProblem(reader.fileName(), "text after value " + std::to_string(reader.position()) + " is never read",
+    sink.report(fileProblem(reader.fileName(),
+                            "text after value " + std::to_string(reader.position()) + " is never read",
                             Severity::Warning, line));
   }
 }

@@ -9,7 +9,7 @@ thread_local std::unique_ptr<WorldState> theWorld;
 
 void throwIndexError(const char* array, int index, int last) {
   throw kit::RunError(std::string("index ") + std::to_string(index) + " outside " + array + " (0.." +
-                 std::to_string(last) + ")");
+                      std::to_string(last) + ")");
 }
 
 void throwNoWorld() { throw kit::RunError("the world is used before a session created it"); }

@@ -67,7 +67,8 @@ void HeadlessBackend::keepLastNow() {
 void HeadlessBackend::pumpInput() {
   // Every command due is handed over before the reading, one change at a time as a mouse reports
   // them: the kit's press latch makes a down and up of one instant a click.
-  for (; nextMouseEvent_ < events_.size() && events_[nextMouseEvent_].time <= instantOf(now_); ++nextMouseEvent_) {
+  for (; nextMouseEvent_ < events_.size() && events_[nextMouseEvent_].time <= instantOf(now_);
+       ++nextMouseEvent_) {
     const ScriptCommand& command = events_[nextMouseEvent_].command;
     if (command.kind == CommandKind::Move) pointerMoveTo(command.x, command.y);
     if (command.kind == CommandKind::Down) buttons_ |= command.button;
@@ -94,11 +95,14 @@ std::int64_t HeadlessBackend::lastTick() const {
 
 std::int64_t HeadlessBackend::nextEventTime() const {
   const std::int64_t now = instantOf(now_);
-  const auto mouse = std::upper_bound(events_.begin(), events_.end(), now,
-                                      [](std::int64_t time, const Event& event) { return time < event.time; });
-  const auto key = std::upper_bound(keys_.begin(), keys_.end(), now,
-                                    [](std::int64_t time, const KeyArrival& keys) { return time < keys.time; });
-  return std::min(mouse == events_.end() ? deadline_ : mouse->time, key == keys_.end() ? deadline_ : key->time);
+  const auto mouse =
+      std::upper_bound(events_.begin(), events_.end(), now,
+                       [](std::int64_t time, const Event& event) { return time < event.time; });
+  const auto key =
+      std::upper_bound(keys_.begin(), keys_.end(), now,
+                       [](std::int64_t time, const KeyArrival& keys) { return time < keys.time; });
+  return std::min(mouse == events_.end() ? deadline_ : mouse->time,
+                  key == keys_.end() ? deadline_ : key->time);
 }
 
 void HeadlessBackend::waitRetrace() { advanceTo((now_ / TicksPerRetrace + 1) * TicksPerRetrace); }
@@ -107,9 +111,7 @@ void HeadlessBackend::idle() {
   advanceTo(std::min((now_ / TicksPerRetrace + 1) * TicksPerRetrace, nextEventTime()));
 }
 
-void HeadlessBackend::pauseMs(int milliseconds) {
-  advanceTo(now_ + std::max(milliseconds, 0) * TicksPerMs);
-}
+void HeadlessBackend::pauseMs(int milliseconds) { advanceTo(now_ + std::max(milliseconds, 0) * TicksPerMs); }
 
 void HeadlessBackend::writeLine(std::string_view line) {
   console_ += line;
@@ -122,8 +124,9 @@ void HeadlessBackend::writeError(std::string_view line) {
 }
 
 std::int64_t HeadlessBackend::keysDue() const {
-  const auto later = std::upper_bound(keys_.begin(), keys_.end(), instantOf(now_),
-                                      [](std::int64_t time, const KeyArrival& keys) { return time < keys.time; });
+  const auto later =
+      std::upper_bound(keys_.begin(), keys_.end(), instantOf(now_),
+                       [](std::int64_t time, const KeyArrival& keys) { return time < keys.time; });
   return later == keys_.begin() ? 0 : std::prev(later)->total;
 }
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "kit/backend.h"
-#include "platform/headless/script.h"
 #include "kit/kit_state.h"
+#include "platform/headless/script.h"
 
 namespace kit {
 
@@ -20,10 +20,11 @@ namespace kit {
 // RunError: the game does not catch it, so it unwinds out of runGame to whoever ran the script.
 struct ScriptEnded {};
 
-// The run reached the virtual time its backend was given as a limit. Like ScriptEnded, not caught by the game.
+// The run reached the virtual time its backend was given as a limit. Like ScriptEnded, not caught by the
+// game.
 struct VirtualTimeLimit {};
 
-inline constexpr std::int64_t ScriptGraceMs = 2000;    // how long a run may go on after its script
+inline constexpr std::int64_t ScriptGraceMs = 2000;  // how long a run may go on after its script
 // The replay tool's limit on a run's virtual time unless told another: four virtual hours, far beyond any
 // session a script is written for (the soak plays one), yet a script of endless waits ends in seconds.
 inline constexpr std::int64_t DefaultMaxVirtualMs = 4 * 3600 * 1000;
@@ -81,7 +82,9 @@ public:
   void setRetraceHook(std::function<void(std::int64_t retrace)> hook) { retraceHook_ = std::move(hook); }
   // Called as the clock is about to move from one moment to a later one (ticks), before the retrace hook:
   // a real-time playback holds the run here until its own clock gets there.
-  void setAdvanceHook(std::function<void(std::int64_t from, std::int64_t to)> hook) { advanceHook_ = std::move(hook); }
+  void setAdvanceHook(std::function<void(std::int64_t from, std::int64_t to)> hook) {
+    advanceHook_ = std::move(hook);
+  }
 
   const std::string& consoleText() const { return console_; }
   const std::string& errorText() const { return errors_; }
@@ -118,11 +121,11 @@ private:
   std::int64_t scriptTime_ = 0;  // while the script is taken: the time of the next command
   std::vector<Event> events_;    // move, down, up in script order, with their times
   std::vector<KeyArrival> keys_;
-  std::int64_t deadline_ = 0;    // script end + grace: no clock advance is allowed from here on
+  std::int64_t deadline_ = 0;  // script end + grace: no clock advance is allowed from here on
   std::int64_t now_ = 0;
   std::size_t nextMouseEvent_ = 0;
   int buttons_ = 0;
-  std::int64_t keysTaken_ = 0;   // keys read or flushed, counted from the script's first key
+  std::int64_t keysTaken_ = 0;  // keys read or flushed, counted from the script's first key
 
   std::string console_;
   std::string errors_;

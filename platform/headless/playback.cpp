@@ -67,7 +67,8 @@ void Playback::step() {
 
 void Playback::setSpeed(double speed) {
   const double now = platform_.nowMs();
-  if (!paused_) anchor(static_cast<std::int64_t>(std::min(virtualAt(now), static_cast<double>(waitingFor_))), now);
+  if (!paused_)
+    anchor(static_cast<std::int64_t>(std::min(virtualAt(now), static_cast<double>(waitingFor_))), now);
   speed_ = speed;
 }
 

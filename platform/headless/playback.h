@@ -21,8 +21,8 @@ class Playback {
 public:
   // What the platform gives the playback.
   struct Platform {
-    std::function<double()> nowMs;             // a steady real clock in milliseconds
-    std::function<void(double ms)> sleep;      // yields up to ms; may come back early when a control came
+    std::function<double()> nowMs;         // a steady real clock in milliseconds
+    std::function<void(double ms)> sleep;  // yields up to ms; may come back early when a control came
     std::function<void(std::int64_t retrace)> show;  // the kit's display is this retrace's final picture
   };
 
@@ -67,10 +67,10 @@ private:
   bool restart_ = false;
   bool fastForward_ = false;
   double speed_ = 1;
-  std::int64_t seekTarget_ = 0;     // ticks: a retrace's start
-  std::int64_t anchorTicks_ = 0;    // the virtual clock was here ...
-  double anchorMs_ = 0;             // ... at this real moment (or stands there while paused)
-  std::int64_t waitingFor_ = 0;     // the virtual moment the run waits for
+  std::int64_t seekTarget_ = 0;   // ticks: a retrace's start
+  std::int64_t anchorTicks_ = 0;  // the virtual clock was here ...
+  double anchorMs_ = 0;           // ... at this real moment (or stands there while paused)
+  std::int64_t waitingFor_ = 0;   // the virtual moment the run waits for
   std::int64_t shown_ = -1;
   double lastYieldMs_ = 0;
 };

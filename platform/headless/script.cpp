@@ -51,7 +51,8 @@ struct LastMove {
 
 class LineParser {
 public:
-  LineParser(int lineNumber, const Words& words) : lineNumber_(lineNumber), words_(words.kept), count_(words.count) {}
+  LineParser(int lineNumber, const Words& words)
+      : lineNumber_(lineNumber), words_(words.kept), count_(words.count) {}
 
   ScriptCommand parse(LastMove& last) const {
     ScriptCommand command = parseWords(last);

@@ -24,7 +24,8 @@ struct ScriptCommand {
   bool operator==(const ScriptCommand&) const = default;
 };
 
-inline constexpr int ScriptCoordinateLimit = 100000;  // move X Y (and where by DX DY lands): within -limit..limit
+inline constexpr int ScriptCoordinateLimit =
+    100000;  // move X Y (and where by DX DY lands): within -limit..limit
 
 // A malformed script line; what() reads "line N: <what is wrong>".
 class ScriptError : public std::runtime_error {

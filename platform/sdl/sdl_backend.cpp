@@ -52,9 +52,19 @@ constexpr std::array<std::string_view, 3> CpuRasterisers{"llvmpipe", "softpipe",
 // A key the text mode's keyboard would have buffered: modifiers alone and the window's own keys are not.
 bool isConsoleKey(const SDL_Keysym& key) {
   switch (key.sym) {
-    case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LALT: case SDLK_RALT:
-    case SDLK_LGUI: case SDLK_RGUI: case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR: case SDLK_SCROLLLOCK:
-    case SDLK_MODE: case SDLK_F12:
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+    case SDLK_CAPSLOCK:
+    case SDLK_NUMLOCKCLEAR:
+    case SDLK_SCROLLLOCK:
+    case SDLK_MODE:
+    case SDLK_F12:
       return false;
     case SDLK_RETURN:
       return (key.mod & KMOD_ALT) == 0;
@@ -65,10 +75,14 @@ bool isConsoleKey(const SDL_Keysym& key) {
 
 int kitButtonBit(int sdlButton) {
   switch (sdlButton) {
-    case SDL_BUTTON_LEFT: return LeftBit;
-    case SDL_BUTTON_RIGHT: return RightBit;
-    case SDL_BUTTON_MIDDLE: return MiddleBit;
-    default: return 0;
+    case SDL_BUTTON_LEFT:
+      return LeftBit;
+    case SDL_BUTTON_RIGHT:
+      return RightBit;
+    case SDL_BUTTON_MIDDLE:
+      return MiddleBit;
+    default:
+      return 0;
   }
 }
 
@@ -178,7 +192,8 @@ std::string SdlBackend::videoProblem() {
     std::string why = "only SDL's \"" + std::string(driver) + "\" video driver started, which shows nothing";
     rlimit files{};
     if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < FewFiles) {
-      why += " (the game may have only " + std::to_string(files.rlim_cur) + " files open at once, too few for a display)";
+      why += " (the game may have only " + std::to_string(files.rlim_cur) +
+             " files open at once, too few for a display)";
     }
     return why;
   }
@@ -282,7 +297,8 @@ bool SdlBackend::renewWindow() {
 bool SdlBackend::openWindow() {
   const SDL_Point size = windowedSize();
   const Uint32 flags = SDL_WINDOW_RESIZABLE | (options_.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  window_ = SDL_CreateWindow("Quillmere", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
+  window_ =
+      SDL_CreateWindow("Quillmere", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
   if (!window_) return false;
   watchX11Connection(window_);
   SDL_SetWindowMinimumSize(window_, ScreenWidth, ScreenHeight);
@@ -595,7 +611,8 @@ void SdlBackend::present() {
 int SdlBackend::scale() {
   int width = 0;
   int height = 0;
-  if (!renderer_ || !windowSizeBounded() || SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return 1;
+  if (!renderer_ || !windowSizeBounded() || SDL_GetRendererOutputSize(renderer_, &width, &height) != 0)
+    return 1;
   return fitPicture(width, height).scale;
 }
 

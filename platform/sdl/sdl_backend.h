@@ -11,8 +11,8 @@
 #include <string>
 
 #include "kit/backend.h"
-#include "kit/kit_state.h"
 #include "kit/backend_core.h"
+#include "kit/kit_state.h"
 
 union SDL_Event;
 struct SDL_Window;
@@ -76,8 +76,8 @@ private:
   void handleEvent(const SDL_Event& event);
   void throwIfQuit();
   bool waitUntil(std::int64_t deadline, bool returnOnEvent);  // nanoseconds on the retrace clock
-  static constexpr std::int64_t NoDeadline = -1;                // waitUntil: until input alone
-  std::int64_t nextChange() const;                             // when the picture changes by itself
+  static constexpr std::int64_t NoDeadline = -1;              // waitUntil: until input alone
+  std::int64_t nextChange() const;                            // when the picture changes by itself
   void mouseMoved(int dx, int dy);
   void buttonChanged(int sdlButton, bool down);
   void takeMouse();
@@ -102,15 +102,15 @@ private:
   SDL_Texture* texture_ = nullptr;
   std::unique_ptr<std::array<std::uint32_t, PageBytes>> shown_ =
       std::make_unique<std::array<std::uint32_t, PageBytes>>();  // what the screen shows now
-  bool textShown_ = false; // the window shows the text screen, and its keys are the console's keyboard
-  int keysTyped_ = 0;      // keys typed in the window and not yet taken
-  bool repaint_ = false;   // the window lost its contents (exposed, resized, mode switched)
+  bool textShown_ = false;  // the window shows the text screen, and its keys are the console's keyboard
+  int keysTyped_ = 0;       // keys typed in the window and not yet taken
+  bool repaint_ = false;    // the window lost its contents (exposed, resized, mode switched)
   std::int64_t lastPresentRetrace_ = -1;
   RetraceClock retrace_;
 
   bool mouseTaken_ = false;
-  int buttons_ = 0;        // the kit's mask: bit 0 left, 1 right, 2 middle
-  int swallowed_ = 0;      // buttons whose press took the mouse back; their release is not the game's
+  int buttons_ = 0;    // the kit's mask: bit 0 left, 1 right, 2 middle
+  int swallowed_ = 0;  // buttons whose press took the mouse back; their release is not the game's
   MotionScaler motionX_;
   MotionScaler motionY_;
   bool quit_ = false;

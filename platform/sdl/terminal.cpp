@@ -65,7 +65,8 @@ public:
     action.sa_handler = restoreThenReraise;
     sigemptyset(&action.sa_mask);
     // The handlers before this wait are known to the new one before it can run.
-    for (std::size_t i = 0; i < EndingSignals.size(); ++i) sigaction(EndingSignals[i], nullptr, &previous_[i]);
+    for (std::size_t i = 0; i < EndingSignals.size(); ++i)
+      sigaction(EndingSignals[i], nullptr, &previous_[i]);
     previousActions = previous_;
     for (const int signal : EndingSignals) sigaction(signal, &action, nullptr);
     action.sa_handler = resumeRaw;

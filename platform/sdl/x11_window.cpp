@@ -22,8 +22,8 @@ bool windowManagerRunning(Display* display, Window root) {
   unsigned long items = 0;
   unsigned long after = 0;
   unsigned char* value = nullptr;
-  const int status =
-      XGetWindowProperty(display, root, check, 0, 1, False, XA_WINDOW, &type, &format, &items, &after, &value);
+  const int status = XGetWindowProperty(display, root, check, 0, 1, False, XA_WINDOW, &type, &format, &items,
+                                        &after, &value);
   if (value) XFree(value);
   return status == Success && type == XA_WINDOW && items == 1;
 }

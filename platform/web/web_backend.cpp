@@ -29,13 +29,13 @@ EM_JS(int, pageTakeInput, (int* out, int capacity), { return Module.page.takeInp
 // Hands the processor to the browser for forMs of the page's clock (or, when wakeOnInput, until input
 // arrives; a negative forMs waits for input alone); the page resumes the game only from a timer callback.
 constexpr double UntilInput = -1;
-EM_JS(void, pageSleep, (double forMs, int wakeOnInput), {
-  Asyncify.handleSleep(function(wakeUp) { Module.page.sleep(forMs, wakeOnInput, wakeUp); });
-});
+EM_JS(void, pageSleep, (double forMs, int wakeOnInput),
+      { Asyncify.handleSleep(function(wakeUp) { Module.page.sleep(forMs, wakeOnInput, wakeUp); }); });
 
 // The canvas is drawn from these 640 x 480 R, G, B, A bytes at the browser's next frame: `count`
 // picture lines from `first` changed since the last picture given.
-EM_JS(void, pagePresent, (const void* rgba, int first, int count), { Module.page.present(rgba, first, count); });
+EM_JS(void, pagePresent, (const void* rgba, int first, int count),
+      { Module.page.present(rgba, first, count); });
 
 EM_JS(void, pageLine, (const char* text, int isError), { Module.page.line(UTF8ToString(text), isError); });
 

@@ -39,7 +39,8 @@ public:
   // The page is no terminal: the end of a run is shown by the page, not by a prompt.
   bool consoleInteractive() override { return false; }
 
-  // Ends the run in progress at its next wait, as closing a window does (the page starts another world's run).
+  // Ends the run in progress at its next wait, as closing a window does (the page starts another world's
+  // run).
   void endRun() { endRequested_ = true; }
 
 private:

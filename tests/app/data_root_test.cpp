@@ -24,7 +24,8 @@ protected:
 
   void SetUp() override {
     // Folders by name; a '+' after the name gives it a demo.lis.
-    for (const char* folder : {"option+", "empty", "env+", "cwd+", "bare", "prefix/bin", "build+", "markerdir"}) {
+    for (const char* folder :
+         {"option+", "empty", "env+", "cwd+", "bare", "prefix/bin", "build+", "markerdir"}) {
       std::string name = folder;
       const bool data = name.ends_with('+');
       if (data) name.pop_back();
@@ -60,7 +61,13 @@ TEST_F(DataRoot, TheFirstFolderAskedForOrHoldingDemoLisIsTaken) {
   };
   const std::vector<Case> cases = {
       {"the option", "option", "env", "cwd", "build", top / "option", {top / "option"}},
-      {"an option that is no data folder is the only one tried", "empty", "env", "cwd", "build", {}, {top / "empty"}},
+      {"an option that is no data folder is the only one tried",
+       "empty",
+       "env",
+       "cwd",
+       "build",
+       {},
+       {top / "empty"}},
       {"the environment", nullptr, "env", "cwd", "build", top / "env", {top / "env"}},
       {"an environment that is no data folder", nullptr, "bare", "cwd", "build", {}, {top / "bare"}},
       {"the working directory", nullptr, nullptr, "cwd", "prefix/bin", top / "cwd", {top / "cwd"}},
@@ -71,8 +78,15 @@ TEST_F(DataRoot, TheFirstFolderAskedForOrHoldingDemoLisIsTaken) {
        "bare",
        "build",
        buildData,
-       {top / "bare", (top / "build" / quillmere::InstalledDataFromExecutable).lexically_normal(), buildData}},
-      {"a folder named demo.lis is not the file", nullptr, nullptr, "markerdir", nullptr, {}, {top / "markerdir"}},
+       {top / "bare", (top / "build" / quillmere::InstalledDataFromExecutable).lexically_normal(),
+        buildData}},
+      {"a folder named demo.lis is not the file",
+       nullptr,
+       nullptr,
+       "markerdir",
+       nullptr,
+       {},
+       {top / "markerdir"}},
       {"nowhere",
        nullptr,
        nullptr,

@@ -66,7 +66,8 @@ TEST_F(Recording, AnExistingFileIsReplacedOnlyWhenAskedAndNeverThroughALink) {
       EXPECT_EQ(error.usage(), c.exists);
     }
   }
-  EXPECT_EQ(contents(dir / "old.txt"), "an earlier session\n");  // a session that never began replaces nothing
+  EXPECT_EQ(contents(dir / "old.txt"),
+            "an earlier session\n");  // a session that never began replaces nothing
   EXPECT_EQ(contents(dir / "target.txt"), "not the game's\n");
 }
 
@@ -97,7 +98,8 @@ TEST_F(Recording, AReplacementTakesTheOldFilesPlaceOnlyWhenTheSessionBegins) {
     file.writeLine("# check failed");
   }
   EXPECT_EQ(contents(dir / "new.txt"), "# check failed\n");
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3) << "a temporary file was left";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3)
+      << "a temporary file was left";
 }
 
 TEST_F(Recording, NoDataFileIsTakenByAnyName) {
@@ -115,7 +117,8 @@ TEST_F(Recording, NoDataFileIsTakenByAnyName) {
         ADD_FAILURE() << "taken";
       } catch (const RecordFileError& error) {
         EXPECT_TRUE(error.usage());
-        EXPECT_NE(std::string(error.what()).find("a file of the data set being played"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("a file of the data set being played"), std::string::npos)
+            << error.what();
       }
     }
   }

@@ -5,9 +5,9 @@
 #include <functional>
 
 #include "tests/data/data_fixture.h"
+#include "tools/common/formats.h"
 #include "tools/data/check.h"
 #include "tools/data/reach.h"
-#include "tools/common/formats.h"
 #include "world/world_state.h"
 
 using namespace quillmere;
@@ -20,20 +20,21 @@ using namespace testworld;
 const std::string ExitGesture = "move 0 0\nwait 20\ndown right\nwait 20\n";
 const std::string StartUp = std::string(PastIntroduction) + ExitGesture;
 // Walks east at full speed for 0.7 seconds: about 9 cells, unless a wall stops the hero first.
-const std::string WalkEast =
-    std::string(PastIntroduction) + "move 500 240\nwait 20\ndown left\nwait 700\nup left\nwait 50\n" + ExitGesture;
+const std::string WalkEast = std::string(PastIntroduction) +
+                             "move 500 240\nwait 20\ndown left\nwait 700\nup left\nwait 50\n" + ExitGesture;
 // Puts the pointer in the north zone next to the hero, which loads mouse4.mos.
 const std::string NorthCursor = std::string(PastIntroduction) + "move 320 180\nwait 100\n" + ExitGesture;
 
 void writeSprite(const fs::path& file, std::vector<std::uint8_t> payload, int payloadLength) {
-  std::vector<std::uint8_t> bytes{0xFD, 0, 0, 0, 0, std::uint8_t(payloadLength), std::uint8_t(payloadLength >> 8)};
+  std::vector<std::uint8_t> bytes{
+      0xFD, 0, 0, 0, 0, std::uint8_t(payloadLength), std::uint8_t(payloadLength >> 8)};
   bytes.insert(bytes.end(), payload.begin(), payload.end());
   formats::writeFile(file, bytes);
 }
 
 struct Fixture {
   const char* name;
-  std::function<void(TestWorld&)> world;   // changes to the map before it is written
+  std::function<void(TestWorld&)> world;       // changes to the map before it is written
   std::function<void(const fs::path&)> files;  // changes to the written files
   std::string script;
   bool error;
@@ -54,8 +55,10 @@ const std::vector<Fixture>& fixtures() {
        StartUp, true, "demo.lis:25: value 250 (tile 249): the file ends before it  [error]"},
       {"ground cell in the first view", [](TestWorld& w) { w.set(40, 30, 0, 250); }, nullptr, StartUp, true,
        "(cell 40, 30, layer 0): 250 is not a tile number (0..249); a view draws it  [error]"},
-      {"negative layer-1 cell beside the hero", [](TestWorld& w) { w.set(32, 30, 1, -1); }, nullptr, StartUp, true,
-       "(cell 32, 30, layer 1): -1 is not a tile number (0..249); the collision test beside the hero looks it up"},
+      {"negative layer-1 cell beside the hero", [](TestWorld& w) { w.set(32, 30, 1, -1); }, nullptr, StartUp,
+       true,
+       "(cell 32, 30, layer 1): -1 is not a tile number (0..249); the collision test beside the hero looks "
+       "it up"},
       {"layer-2 cell above 249", [](TestWorld& w) { w.set(35, 28, 2, 300); }, nullptr, StartUp, true,
        "(cell 35, 28, layer 2): 300 is not a tile number"},
       {"negative upper cells away from the hero are empty",
@@ -73,12 +76,17 @@ const std::vector<Fixture>& fixtures() {
          w.set(90, 31, 0, 250);
        },
        nullptr, WalkEast, false,
-       "(cell 90, 31, layer 0): 250 is not a tile number (0..249); no view the hero can reach draws it  [warning]"},
+       "(cell 90, 31, layer 0): 250 is not a tile number (0..249); no view the hero can reach draws it  "
+       "[warning]"},
       {"cursor byte out of range", nullptr,
-       [](const fs::path& d) { editFile(d / "mouse4.mos", [](std::string t) { return t.replace(t.find("104"), 3, "300"); }); },
+       [](const fs::path& d) {
+         editFile(d / "mouse4.mos", [](std::string t) { return t.replace(t.find("104"), 3, "300"); });
+       },
        NorthCursor, true, "mouse4.mos:1: value 3 (pixel 0, 0): 300 is outside 0..255  [error]"},
       {"hot spot the kit refuses", nullptr,
-       [](const fs::path& d) { editFile(d / "mouse4.mos", [](std::string t) { return "20" + t.substr(1); }); },
+       [](const fs::path& d) {
+         editFile(d / "mouse4.mos", [](std::string t) { return "20" + t.substr(1); });
+       },
        NorthCursor, false, "mouse4.mos: the hot spot (20, 0) lies outside 0..15, 0..23"},
       {"tile file number outside 0..313", nullptr,
        [](const fs::path& d) {
@@ -89,7 +97,9 @@ const std::vector<Fixture>& fixtures() {
        },
        StartUp, true, "demo.lis:2: value 11 (tile 10): file number 400 is outside 0..313  [error]"},
       {"payload larger than the load buffer", nullptr,
-       [](const fs::path& d) { writeSprite(d / "tiles" / "3.spr", std::vector<std::uint8_t>(65535, 1), 65535); },
+       [](const fs::path& d) {
+         writeSprite(d / "tiles" / "3.spr", std::vector<std::uint8_t>(65535, 1), 65535);
+       },
        StartUp, true, "tiles\\3.spr: a payload of 65535 bytes does not fit"},
       {"block larger than a slot", nullptr,
        [](const fs::path& d) {
@@ -102,26 +112,36 @@ const std::vector<Fixture>& fixtures() {
          block.resize(1000);
          writeSprite(d / "tiles" / "3.spr", block, 1000);
        },
-       StartUp, false, "tiles\\3.spr: a payload of 1000 bytes is shorter than its 32 x 32 block (1028 bytes)"},
+       StartUp, false,
+       "tiles\\3.spr: a payload of 1000 bytes is shorter than its 32 x 32 block (1028 bytes)"},
       {"lone line feeds", nullptr,
-       [](const fs::path& d) { editFile(d / "solids.txt", [](std::string t) { return replaceAll(t, "\r\n", "\n"); }); },
-       StartUp, true, "solids.txt:1: value 20 (file 19): a line feed without a carriage return joins \"0\" and \"0\""},
+       [](const fs::path& d) {
+         editFile(d / "solids.txt", [](std::string t) { return replaceAll(t, "\r\n", "\n"); });
+       },
+       StartUp, true,
+       "solids.txt:1: value 20 (file 19): a line feed without a carriage return joins \"0\" and \"0\""},
       {"an empty line", nullptr,
-       [](const fs::path& d) { editFile(d / "demo.lis", [](std::string t) { return t.insert(t.find("\r\n") + 2, "\r\n"); }); },
+       [](const fs::path& d) {
+         editFile(d / "demo.lis", [](std::string t) { return t.insert(t.find("\r\n") + 2, "\r\n"); });
+       },
        StartUp, false, "demo.lis:2: value 11 (tile 10): an empty value"},
       {"a tab inside the width", nullptr,
        [](const fs::path& d) { editFile(d / "demo.map", [](std::string t) { return "9\t" + t.substr(1); }); },
-       StartUp, false, "demo.map:1: value 1 (width): a tab joins \"9\" and \"6\" into one value, 96  [warning]"},
+       StartUp, false,
+       "demo.map:1: value 1 (width): a tab joins \"9\" and \"6\" into one value, 96  [warning]"},
       {"missing palette", nullptr, [](const fs::path& d) { fs::remove(d / "newpal2.pal"); }, StartUp, false,
        "newpal2.pal: missing: the game creates it empty, so every colour is black  [warning]"},
       {"font that cannot be drawn", nullptr,
-       [](const fs::path& d) { editFile(d / "highseas.fon", [](std::string t) { return t.replace(0, 1, 1, '\0'); }); },
+       [](const fs::path& d) {
+         editFile(d / "highseas.fon", [](std::string t) { return t.replace(0, 1, 1, '\0'); });
+       },
        StartUp, false, "highseas.fon: glyphs of 0 x 10 pixels cannot be drawn"},
-      {"missing status picture", nullptr, [](const fs::path& d) { fs::remove(d / "stat2.pcx"); }, StartUp, false,
-       "stat2.pcx: missing: the stat screen shows the world view behind its texts  [warning]"},
+      {"missing status picture", nullptr, [](const fs::path& d) { fs::remove(d / "stat2.pcx"); }, StartUp,
+       false, "stat2.pcx: missing: the stat screen shows the world view behind its texts  [warning]"},
       {"map wider than the world", nullptr,
        [](const fs::path& d) { editFile(d / "demo.map", [](std::string t) { return "100" + t.substr(2); }); },
-       StartUp, true, "demo.map:2: value 99 (cell 96, 0, layer 0): index 96 outside MapGrid column (0..95)  [error]"},
+       StartUp, true,
+       "demo.map:2: value 99 (cell 96, 0, layer 0): index 96 outside MapGrid column (0..95)  [error]"},
   };
   return table;
 }
@@ -211,13 +231,15 @@ TEST(Check, ReadsWithoutCreatingTheFilesTheGameWouldCreate) {
 TEST(Check, NamesTheLineAndCellOfASmallMap) {
   const TempDir dir(TestWorld().write());
   std::vector<int> cells(4 * 10 * 5, 0);
-  cells[3 * 10 + 5] = 250;      // cell (5, 3) of layer 0, on the map's fifth line
+  cells[3 * 10 + 5] = 250;       // cell (5, 3) of layer 0, on the map's fifth line
   cells[3 * 50 + 2 * 10] = 251;  // cell (0, 2) of layer 3
   writeText(dir.path() / "demo.map", mapText(10, 5, cells));
   const auto lines = problemLines(checkDataDir(dir.path()));
   EXPECT_EQ(joined(lines),
-            "demo.map:5: value 38 (cell 5, 3, layer 0): 250 is not a tile number (0..249); a view draws it  [error]\n"
-            "demo.map:19: value 173 (cell 0, 2, layer 3): 251 is not a tile number (0..249); a view draws it  [error]\n");
+            "demo.map:5: value 38 (cell 5, 3, layer 0): 250 is not a tile number (0..249); a view draws it  "
+            "[error]\n"
+            "demo.map:19: value 173 (cell 0, 2, layer 3): 251 is not a tile number (0..249); a view draws it "
+            " [error]\n");
 }
 
 TEST(Check, ListsAFewLinesOfAMapFullOfOneMistakeAndCountsTheRest) {
@@ -244,7 +266,7 @@ TEST(Reach, AWallRingKeepsTheHeroInside) {
   const MapReach reach = reachOfMap();
   EXPECT_EQ(reach.views, 25);
   const auto viewed = [&](int column, int row) { return bool(reach.viewed[row * MapSize + column]); };
-  EXPECT_TRUE(viewed(22, 22));       // the top-left cell of the view at origin (22, 22)
+  EXPECT_TRUE(viewed(22, 22));  // the top-left cell of the view at origin (22, 22)
   EXPECT_TRUE(viewed(26 + 17, 26 + 13));
   EXPECT_FALSE(viewed(21, 30));
   EXPECT_FALSE(viewed(44, 30));

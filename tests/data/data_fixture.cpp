@@ -23,7 +23,8 @@ std::vector<std::string> problemLines(const Report& report) {
 }
 
 bool mentions(const std::vector<std::string>& lines, const std::string& part) {
-  return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(part) != std::string::npos; });
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& line) { return line.find(part) != std::string::npos; });
 }
 
 std::string joined(const std::vector<std::string>& lines) {

@@ -8,10 +8,10 @@
 #include <sstream>
 
 #include "tests/data/data_fixture.h"
+#include "tools/common/formats.h"
+#include "tools/common/indexed_png.h"
 #include "tools/data/export.h"
 #include "tools/data/import.h"
-#include "tools/common/indexed_png.h"
-#include "tools/common/formats.h"
 #include "world/world_state.h"
 
 using namespace quillmere;
@@ -53,19 +53,19 @@ TempDir unusualWorld() {
   const fs::path& dir = written.path();
   std::vector<int> cells(4 * 10 * 5, 0);
   const int perLayer = 10 * 5;
-  cells[0] = 250;                // not a tile number on the ground
+  cells[0] = 250;  // not a tile number on the ground
   cells[1] = -1;
   cells[2] = Rock;
-  cells[perLayer + 3] = -5;      // an empty upper cell of its own value
+  cells[perLayer + 3] = -5;       // an empty upper cell of its own value
   cells[2 * perLayer + 4] = 300;  // an upper cell no view may draw
   cells[3 * perLayer + 5] = 249;  // the last tile number
   cells[3 * perLayer + 6] = -32768;
   writeText(dir / "demo.map", mapText(10, 5, cells));
 
   std::vector<int> solids(TileFileCount, 0);
-  solids[Wall] = 2;    // solid, with its own value
-  solids[Bush] = -1;   // not solid, with its own value
-  solids[100] = 1;     // a file no tile names
+  solids[Wall] = 2;   // solid, with its own value
+  solids[Bush] = -1;  // not solid, with its own value
+  solids[100] = 1;    // a file no tile names
   writeText(dir / "solids.txt", formats::textValues(solids, 10));
 
   for (int id = 1; id <= 24; ++id) {

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <random>
 
+#include "tests/support/zip_writer.h"
 #include "tools/unpack/inflate.h"
 #include "tools/unpack/png_decode.h"
 #include "tools/unpack/zip.h"
-#include "tests/support/zip_writer.h"
 
 using namespace quillmere;
 
@@ -35,7 +35,9 @@ ByteVector mixedBytes(std::size_t size) {
     const int kind = int(random() % 3);
     const std::size_t run = 1 + random() % 300;
     for (std::size_t i = 0; i < run; ++i) {
-      data.push_back(kind == 0 ? std::uint8_t('a' + i % 7) : kind == 1 ? std::uint8_t(9) : std::uint8_t(random()));
+      data.push_back(kind == 0   ? std::uint8_t('a' + i % 7)
+                     : kind == 1 ? std::uint8_t(9)
+                                 : std::uint8_t(random()));
     }
   }
   data.resize(size);
@@ -57,7 +59,8 @@ TEST(Inflate, RefusesDamageAndOutputBeyondItsCap) {
   const ByteVector data(100000, 'x');  // compresses a thousandfold
   const ByteVector packed = zlibCompress(data, 9);
   EXPECT_EQ(inflateZlib(packed, data.size() - 1).problem, "it inflates beyond the size allowed");
-  EXPECT_EQ(inflateZlib(ByteVector(packed.begin(), packed.end() - 5), data.size()).problem, "the stream is cut short");
+  EXPECT_EQ(inflateZlib(ByteVector(packed.begin(), packed.end() - 5), data.size()).problem,
+            "the stream is cut short");
   ByteVector wrongSum = packed;
   wrongSum.back() ^= 1;
   EXPECT_EQ(inflateZlib(wrongSum, data.size()).problem, "the data fails its checksum");
@@ -90,14 +93,16 @@ ByteVector libpngPicture(int width, int height, int depth, bool interlaced, cons
                interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   std::vector<png_color> colours(std::size_t(1) << depth);
-  for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = {png_byte(i), png_byte(255 - i), png_byte(i * 3)};
+  for (std::size_t i = 0; i < colours.size(); ++i)
+    colours[i] = {png_byte(i), png_byte(255 - i), png_byte(i * 3)};
   png_set_PLTE(png, info, colours.data(), int(colours.size()));
   if (!notes.empty()) png_set_text(png, info, notes.data(), int(notes.size()));
   png_set_filter(png, 0, PNG_ALL_FILTERS);
   png_write_info(png, info);
   png_set_packing(png);
   std::vector<png_bytep> rows;
-  for (int y = 0; y < height; ++y) rows.push_back(const_cast<png_bytep>(indices.data()) + std::size_t(y) * width);
+  for (int y = 0; y < height; ++y)
+    rows.push_back(const_cast<png_bytep>(indices.data()) + std::size_t(y) * width);
   png_write_image(png, rows.data());
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
@@ -112,9 +117,11 @@ TEST(PngDecode, ReadsEveryDepthAndInterlaceAsLibpngWroteThem) {
     for (bool interlaced : {false, true}) {
       for (auto [w, h] : {std::pair{1, 1}, {3, 5}, {37, 29}}) {
         ByteVector indices(std::size_t(w) * h);
-        for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = std::uint8_t((i * 7 + i / 5) % (1u << depth));
+        for (std::size_t i = 0; i < indices.size(); ++i)
+          indices[i] = std::uint8_t((i * 7 + i / 5) % (1u << depth));
         const PngDecoded got = decodeIndexedPng(libpngPicture(w, h, depth, interlaced, indices));
-        ASSERT_EQ(got.problem, "") << depth << "-bit " << w << " x " << h << (interlaced ? " interlaced" : "");
+        ASSERT_EQ(got.problem, "") << depth << "-bit " << w << " x " << h
+                                   << (interlaced ? " interlaced" : "");
         EXPECT_EQ(got.picture.pixels, indices) << depth << "-bit " << w << " x " << h;
         EXPECT_EQ(got.picture.palette.size(), std::size_t(1) << depth);
       }
@@ -126,9 +133,21 @@ TEST(PngDecode, KeepsPlainNotesAndSkipsCompressedOnesUnread) {
   const ByteVector indices(64, 1);
   std::string huge(4 << 20, 'z');  // compressed, a few KiB that would inflate to 4 MiB each
   std::vector<png_text> notes(1 + 20);
-  notes[0] = {PNG_TEXT_COMPRESSION_NONE, const_cast<char*>("hotspot"), const_cast<char*>("3 4"), 3, 0, nullptr, nullptr};
+  notes[0] = {PNG_TEXT_COMPRESSION_NONE,
+              const_cast<char*>("hotspot"),
+              const_cast<char*>("3 4"),
+              3,
+              0,
+              nullptr,
+              nullptr};
   for (std::size_t i = 1; i < notes.size(); ++i) {
-    notes[i] = {PNG_TEXT_COMPRESSION_zTXt, const_cast<char*>("Comment"), huge.data(), huge.size(), 0, nullptr, nullptr};
+    notes[i] = {PNG_TEXT_COMPRESSION_zTXt,
+                const_cast<char*>("Comment"),
+                huge.data(),
+                huge.size(),
+                0,
+                nullptr,
+                nullptr};
   }
   const PngDecoded got = decodeIndexedPng(libpngPicture(8, 8, 8, false, indices, notes));
   ASSERT_EQ(got.problem, "");
@@ -176,9 +195,10 @@ namespace {
 constexpr ZipLimits Limits{8, 1 << 20, 2 << 20};
 
 TEST(Zip, ReadsStoredAndDeflatedMembersAndSkipsFolders) {
-  const Unzipped got = readZip(
-      makeZip({{"world/", {}}, {"world/demo.lis", ByteVector(500, '7')}, {"world/tiles/1.spr", mixedBytes(3000), false}}),
-      Limits);
+  const Unzipped got = readZip(makeZip({{"world/", {}},
+                                        {"world/demo.lis", ByteVector(500, '7')},
+                                        {"world/tiles/1.spr", mixedBytes(3000), false}}),
+                               Limits);
   ASSERT_EQ(got.problem, "");
   ASSERT_EQ(got.members.size(), 2u);
   EXPECT_EQ(got.members[0].name, "world/demo.lis");
@@ -205,20 +225,27 @@ TEST(Zip, RefusesEveryHostileArchiveWithOneSentence) {
     std::string problem;
   } cases[] = {
       {"not a zip", ByteVector(100, 'x'), "it is not a zip archive (or it is cut short)"},
-      {"cut short", ByteVector(good.begin(), good.end() - 30), "it is not a zip archive (or it is cut short)"},
-      {"climbs out", makeZip({{"../evil", small}}), "the member \"../evil\" climbs out of the archive's folder"},
-      {"climbs out inside", makeZip({{"w/../../evil", small}}), "the member \"w/../../evil\" climbs out of the archive's folder"},
+      {"cut short", ByteVector(good.begin(), good.end() - 30),
+       "it is not a zip archive (or it is cut short)"},
+      {"climbs out", makeZip({{"../evil", small}}),
+       "the member \"../evil\" climbs out of the archive's folder"},
+      {"climbs out inside", makeZip({{"w/../../evil", small}}),
+       "the member \"w/../../evil\" climbs out of the archive's folder"},
       {"absolute", makeZip({{"/etc/passwd", small}}), "the member \"/etc/passwd\" has an absolute name"},
       {"drive", makeZip({{"C:/x", small}}), "the member \"C:/x\" has an absolute name"},
-      {"backslash", makeZip({{"..\\evil", small}}), "the member \"..\\evil\" has a control character or a backslash in its name"},
+      {"backslash", makeZip({{"..\\evil", small}}),
+       "the member \"..\\evil\" has a control character or a backslash in its name"},
       {"not UTF-8", makeZip({{"caf\xE9", small}}), "a member's name is not UTF-8"},
       {"a link", makeZip({link}), "the member \"a\" is a link"},
       {"twice", makeZip({{"a", small}, {"a", small}}), "the member \"a\" is in it twice"},
       {"too many", makeZip(many), "it holds more than 8 files, more than a world has"},
-      {"one too large", makeZip({{"a", ByteVector((1 << 20) + 1, 0)}}), "the member \"a\" unpacks to more than 1 MiB"},
-      {"too large in all", makeZip({{"a", ByteVector(1 << 20, 0)}, {"b", ByteVector(1 << 20, 0)}, {"c", small}}),
+      {"one too large", makeZip({{"a", ByteVector((1 << 20) + 1, 0)}}),
+       "the member \"a\" unpacks to more than 1 MiB"},
+      {"too large in all",
+       makeZip({{"a", ByteVector(1 << 20, 0)}, {"b", ByteVector(1 << 20, 0)}, {"c", small}}),
        "it unpacks to more than 2 MiB in all"},
-      {"inflates beyond its size", makeZip({liar}), "the member \"a\" is damaged: it inflates beyond the size allowed"},
+      {"inflates beyond its size", makeZip({liar}),
+       "the member \"a\" is damaged: it inflates beyond the size allowed"},
       {"encrypted", makeZip({secret}), "the member \"a\" is encrypted"},
       {"damaged data", damaged, "the member \"a\" is damaged: "},
   };

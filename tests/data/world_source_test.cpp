@@ -7,8 +7,8 @@
 #include "report/game_files.h"
 #include "tests/data/data_fixture.h"
 #include "tests/support/zip_writer.h"
-#include "tools/data/export.h"
 #include "tools/common/tool_error.h"
+#include "tools/data/export.h"
 #include "tools/data/world_source.h"
 
 namespace {
@@ -18,7 +18,9 @@ using namespace datatest;
 kit::MemoryFolder filesOf(const fs::path& folder, const std::string& under = "") {
   kit::MemoryFolder files;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file()) files.emplace(under + entry.path().lexically_relative(folder).generic_string(), readBytes(entry.path()));
+    if (entry.is_regular_file())
+      files.emplace(under + entry.path().lexically_relative(folder).generic_string(),
+                    readBytes(entry.path()));
   }
   return files;
 }
@@ -42,15 +44,18 @@ TEST(WorldSource, EveryFormGivesTheDataFolderBack) {
   const kit::MemoryFolder data = filesOf(world);
 
   kit::MemoryFolder loose;  // an export's files dropped without their folders
-  for (const auto& [name, bytes] : filesOf(exported.path())) loose.emplace(fs::path(name).filename().string(), bytes);
+  for (const auto& [name, bytes] : filesOf(exported.path()))
+    loose.emplace(fs::path(name).filename().string(), bytes);
   const struct {
     const char* form;
     std::function<kit::MemoryFolder()> read;
   } forms[] = {
       {"the data folder", [&] { return readWorld(world); }},
       {"its export", [&] { return readWorld(exported.path()); }},
-      {"a zip of the data folder", [&] { return readWorld(zipOf(filesOf(world, "world/"), scratch.path() / "data.zip")); }},
-      {"a zip of the export", [&] { return readWorld(zipOf(filesOf(exported.path(), "mine/"), scratch.path() / "export.ZIP")); }},
+      {"a zip of the data folder",
+       [&] { return readWorld(zipOf(filesOf(world, "world/"), scratch.path() / "data.zip")); }},
+      {"a zip of the export",
+       [&] { return readWorld(zipOf(filesOf(exported.path(), "mine/"), scratch.path() / "export.ZIP")); }},
       {"the export's loose files", [&] { return worldFromFiles(loose, "dropped"); }},
   };
   const auto before = filesOf(exported.path()).size() + filesOf(world).size();
@@ -89,8 +94,10 @@ TEST(WorldSource, RefusesWhatIsNoWorldInOneLine) {
     std::string message;
   } cases[] = {
       {"an empty folder", scratch.path() / "empty", "neither a data folder"},
-      {"a zip of no world", zipOf({{"notes.txt", {'h', 'i'}}}, scratch.path() / "notes.zip"), "neither a data folder"},
-      {"a hostile zip", zipOf({{"../../etc/x", {'x'}}}, scratch.path() / "evil.zip"), "climbs out of the archive's folder"},
+      {"a zip of no world", zipOf({{"notes.txt", {'h', 'i'}}}, scratch.path() / "notes.zip"),
+       "neither a data folder"},
+      {"a hostile zip", zipOf({{"../../etc/x", {'x'}}}, scratch.path() / "evil.zip"),
+       "climbs out of the archive's folder"},
       {"a missing zip", scratch.path() / "gone.zip", "cannot be opened: missing"},
   };
   for (const auto& c : cases) {

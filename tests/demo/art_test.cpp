@@ -51,8 +51,9 @@ bool fullyOpaque(const SpriteImage& image) {
 // The cells reached from the start, stepping between side neighbours whose layer-1 tile `passable` allows.
 std::vector<bool> reached(const WorldArt& art, const std::function<bool(const TileFile&)>& passable) {
   std::vector<bool> seen(std::size_t(MapSize * MapSize), false);
-  floodFill(MapSize, MapSize, StartColumn, StartRow,
-            [&](int c, int r) { return passable(fileOf(art, cellOf(art, c, r, 1))); }, seen);
+  floodFill(
+      MapSize, MapSize, StartColumn, StartRow,
+      [&](int c, int r) { return passable(fileOf(art, cellOf(art, c, r, 1))); }, seen);
   return seen;
 }
 
@@ -177,7 +178,6 @@ void writeLayout(const fs::path& dir, const std::vector<std::string>& patch) {
 
 class BadSources : public ::testing::Test {
 protected:
-
   std::string mapError(const std::vector<std::string>& patch) {
     writeLayout(dir_, patch);
     art::TileCatalogue tiles;

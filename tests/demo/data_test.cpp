@@ -8,14 +8,14 @@
 #include "demo_files.h"
 #include "kit/kit.h"
 #include "kit/kit_state.h"
+#include "shell/shell.h"
 #include "tests/kit/kit_fixture.h"
+#include "view/view.h"
 #include "world/cursor_file.h"
 #include "world/map_file.h"
 #include "world/palette_font.h"
 #include "world/session.h"
 #include "world/sprite_catalogue.h"
-#include "shell/shell.h"
-#include "view/view.h"
 #include "world/world_state.h"
 
 using namespace quillmere;
@@ -283,8 +283,10 @@ void expectFrameDrawnAsOneByOne(int frameBase) {
   for (int y = 0; y < kit::ScreenHeight; ++y) {
     for (int x = 0; x < kit::ScreenWidth; ++x) {
       const std::size_t at = std::size_t(y) * kit::ScreenWidth + x;
-      const bool drawnOutside = std::any_of(std::begin(elsewhere), std::end(elsewhere), [&](const kit::Rect& r) { return inside(r, x, y); });
-      const bool same = inside(ViewWindow, x, y) ? frame[at] == pages[page][at] : drawnOutside || frame[at] == before[at];
+      const bool drawnOutside = std::any_of(std::begin(elsewhere), std::end(elsewhere),
+                                            [&](const kit::Rect& r) { return inside(r, x, y); });
+      const bool same =
+          inside(ViewWindow, x, y) ? frame[at] == pages[page][at] : drawnOutside || frame[at] == before[at];
       if (!same && ++wrong <= 3) {
         ADD_FAILURE() << "(" << x << ", " << y << ") is " << int(frame[at]) << ", one put at a time "
                       << int(pages[page][at]) << "; view " << world().viewColumn << ", " << world().viewRow
@@ -325,7 +327,8 @@ TEST_F(DemoView, EveryFrameIsDrawnAsItsPutsOneByOneWouldDrawItOnADenseView) {
     ASSERT_FALSE(tiles.empty()) << "layer " << layer;
     for (int j = 0; j < ViewRows; ++j) {
       for (int i = 0; i < ViewColumns; ++i) {
-        w.MapGrid(w.viewColumn + i, w.viewRow + j, layer) = std::int16_t(tiles[(7 * i + 11 * j + layer) % tiles.size()]);
+        w.MapGrid(w.viewColumn + i, w.viewRow + j, layer) =
+            std::int16_t(tiles[(7 * i + 11 * j + layer) % tiles.size()]);
       }
     }
   }
@@ -348,7 +351,8 @@ TEST_F(DemoView, EveryWalkedFrameIsDrawnAsItsPutsOneByOneWouldDrawIt) {
   struct Walk {
     int dx, dy, frameBase;
   };
-  const Walk walks[] = {{-9, 0, 8}, {0, 9, 4}, {9, 0, 12}, {0, -9, 0}, {-9, 9, 8}, {9, 9, 12}, {9, -9, 0}, {-9, -9, 8}};
+  const Walk walks[] = {{-9, 0, 8}, {0, 9, 4},  {9, 0, 12}, {0, -9, 0},
+                        {-9, 9, 8}, {9, 9, 12}, {9, -9, 0}, {-9, -9, 8}};
   std::set<std::pair<int, int>> places;
   for (const Walk& walk : walks) {
     for (int step = 0; step < 40; ++step) {

@@ -6,8 +6,8 @@
 
 #include "demo_files.h"
 #include "tests/support/child_process.h"
-#include "tools/common/indexed_png.h"
 #include "tools/common/formats.h"
+#include "tools/common/indexed_png.h"
 
 using namespace quillmere;
 
@@ -29,7 +29,9 @@ MakerRun makeData(const std::vector<std::string>& arguments) {
   return MakerRun{run.status, run.errors};
 }
 
-MakerRun makeData(const fs::path& assets, const fs::path& out) { return makeData({assets.string(), out.string()}); }
+MakerRun makeData(const fs::path& assets, const fs::path& out) {
+  return makeData({assets.string(), out.string()});
+}
 
 // Every file under a directory, by its path relative to it, with its bytes.
 std::map<std::string, std::vector<std::uint8_t>> treeOf(const fs::path& root) {

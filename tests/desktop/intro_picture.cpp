@@ -43,8 +43,7 @@ int main(int argc, char** argv) {
     quillmere::runGame(session);
     std::fprintf(stderr, "quillmere-intro-picture: the game never waited for a key\n");
     return 1;
-  } catch (const AtKeyWait&) {
-  }
+  } catch (const AtKeyWait&) {}
   auto picture = std::make_unique<std::array<std::uint32_t, kit::PageBytes>>();
   for (const auto& [phase, name] : {std::pair{0, "-on.ppm"}, {kit::TextCursorBlinkRetraces, "-off.ppm"}}) {
     kit::blinkTextCursor(phase);

@@ -6,9 +6,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "kit/kit_state.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/script.h"
-#include "kit/kit_state.h"
 
 namespace {
 
@@ -79,7 +79,8 @@ TEST(ScriptParser, RejectsMalformedLinesNamingTheLine) {
       {"move 0 -100001", 1, "line 1: \"-100001\" is outside -100000..100000"},
       {"wait 99999999999999999999999", 1, "line 1: \"99999999999999999999999\" is outside 0..86400000"},
       {"key\nwait 5\nmove 1 2 # fine\nmovee 1 2", 4, "line 4: unknown command \"movee\""},
-      {"key\nby 1 1", 2, "line 2: by moves the pointer from where a move put it, and no move comes before it"},
+      {"key\nby 1 1", 2,
+       "line 2: by moves the pointer from where a move put it, and no move comes before it"},
       {"move 0 0\nby 1", 2, "line 2: by takes 2 arguments, 1 given"},
       {"move 99999 0\nby 2 0", 2, "line 2: by \"2\" takes the pointer outside -100000..100000"},
       {"move 0 0\nby 0 200001", 2, "line 2: \"200001\" is outside -200000..200000"},
@@ -267,7 +268,7 @@ TEST_F(Backend, TheLastPictureIsKeptOnceWhenTheDisplayFirstBeginsToGo) {
   EXPECT_EQ(retracesEnded, (std::vector<std::int64_t>{0, 1}));
   kit::showPointer();
   kit::placePointer(100, 100);
-  kit::stopMouse();  // the picture still shows the pointer when this is kept
+  kit::stopMouse();                           // the picture still shows the pointer when this is kept
   kit::setBiosVideoMode(kit::TextVideoMode);  // a second ending: the first picture stays
   EXPECT_EQ(retracesEnded, (std::vector<std::int64_t>{0, 1, 3}));  // the display's end closes retrace 3
   ASSERT_TRUE(b.lastKept());

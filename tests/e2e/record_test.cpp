@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
+#include "kit/recorder.h"
 #include "platform/headless/script.h"
 #include "report/game_files.h"
-#include "kit/recorder.h"
 #include "report/run_report.h"
 #include "tests/support/test_world.h"
 #include "tools/replay/report.h"
@@ -26,8 +26,9 @@ const std::string Gesture = "move 0 0\nwait 9\ndown right\nwait 100\n";
 
 // result.json of a run, as the replay tool writes it (without a film).
 nlohmann::ordered_json reportOf(const testworld::Played& run) {
-  const RunOutcome outcome = run.scriptEnded ? RunOutcome{"script-ended", 3, ""}
-                                             : RunOutcome{endName(run.result.end), run.result.status, run.result.message};
+  const RunOutcome outcome = run.scriptEnded
+                                 ? RunOutcome{"script-ended", 3, ""}
+                                 : RunOutcome{endName(run.result.end), run.result.status, run.result.message};
   return makeReport(outcome, *run.backend, 0);
 }
 
@@ -65,11 +66,13 @@ struct Session {
 std::vector<Session> sessions() {
   const auto wallEast = [](TestWorld& w) { w.fill(35, 20, 35, 40, 1, testworld::Wall); };
   return {
-      {"WalkIntoAWallAndPressOn", Intro + at(494, 240) + "wait 7\ndown left\nwait 1213\nup left\nwait 31\n" +
-                                      at(378, 182) + "wait 3\ndown left\nwait 405\nup left\nwait 50\n" + Gesture,
+      {"WalkIntoAWallAndPressOn",
+       Intro + at(494, 240) + "wait 7\ndown left\nwait 1213\nup left\nwait 31\n" + at(378, 182) +
+           "wait 3\ndown left\nwait 405\nup left\nwait 50\n" + Gesture,
        wallEast},
       {"ShortWalksStopMidCell", Intro + at(320, 298) + "wait 1\ndown left\nwait 23\nup left\nwait 61\n" +
-                                    at(146, 414) + "wait 30\ndown left\nwait 40\nup left\nwait 5\n" + at(436, 124) +
+                                    at(146, 414) + "wait 30\ndown left\nwait 40\nup left\nwait 5\n" +
+                                    at(436, 124) +
                                     "wait 16\ndown left\nwait 17\nmove 300 300\nwait 12\nup left\nwait 44\n" +
                                     "down left\nwait 3\nup left\nwait 90\n" + Gesture},
       {"MovesWithoutPressing", Intro + at(400, 300) + "wait 1\n" + at(401, 300) + "wait 15\n" + at(100, 50) +
@@ -82,7 +85,10 @@ std::vector<Session> sessions() {
                                     at(450, 450) + "wait 4\ndown left\nwait 100\n"},
       {"ErrorEndOnAMissingCursor", Intro + at(400, 300) + "wait 47\n" + at(320, 182) + "wait 100\n", nullptr,
        "mouse4.mos"},
-      {"KeyAfterAWaitThenCheckFails", "wait 1234\nkey\nwait 777\nkey\nwait 100\n", nullptr, nullptr,
+      {"KeyAfterAWaitThenCheckFails",
+       "wait 1234\nkey\nwait 777\nkey\nwait 100\n",
+       nullptr,
+       nullptr,
        {.card = false}},
   };
 }
@@ -124,15 +130,15 @@ TEST(Recording, RetracesTheLiveGameMissedAreNotedAndTheReplayKeepsInStep) {
   world.fill(35, 20, 35, 40, 1, testworld::Wall);
   const TempDir worldDir = world.write();
   const fs::path& data = worldDir.path();
-  const std::string script = Intro + at(494, 240) + "wait 7\ndown left\nwait 713\nup left\nwait 31\n" + at(180, 470) +
-                             "wait 13\ndown left\nwait 29\nup left\nwait 1200\n" + at(580, 450) +
-                             "wait 5\ndown left\nwait 3\nup left\nwait 400\n" + at(146, 66) +
+  const std::string script = Intro + at(494, 240) + "wait 7\ndown left\nwait 713\nup left\nwait 31\n" +
+                             at(180, 470) + "wait 13\ndown left\nwait 29\nup left\nwait 1200\n" +
+                             at(580, 450) + "wait 5\ndown left\nwait 3\nup left\nwait 400\n" + at(146, 66) +
                              "wait 2\ndown left\nwait 230\nup left\nwait 300\n" + Gesture;
   std::string recorded;
   kit::Recorder recorder([&](std::string_view line) { recorded.append(line).push_back('\n'); });
   kit::setRecorder(&recorder);
-  auto live = reportOf(
-      testworld::play(data, std::make_unique<StallingBackend>(kit::parseScript(script), kit::HeadlessBackend::Options{})));
+  auto live = reportOf(testworld::play(
+      data, std::make_unique<StallingBackend>(kit::parseScript(script), kit::HeadlessBackend::Options{})));
   kit::setRecorder(nullptr);
   auto replay = replayed(data, recorded);
 

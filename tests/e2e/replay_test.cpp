@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "report/game_files.h"
 #include "kit/recorder.h"
+#include "report/game_files.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_world.h"
 
@@ -72,12 +72,12 @@ struct Text {
 struct Scenario {
   std::string name;
   std::string script;
-  json expected;                                    // fields of result.json that must match
-  std::function<void(TestWorld&)> build = nullptr;  // the map beyond open ground
+  json expected;                                          // fields of result.json that must match
+  std::function<void(TestWorld&)> build = nullptr;        // the map beyond open ground
   std::function<void(const fs::path&)> damage = nullptr;  // a fault in the written data
   std::vector<std::string> flags = {};
-  std::string console = "";     // a regular expression for console.txt; empty: not checked
-  std::string errorLine = "";   // a regular expression for the error line; empty: there is none
+  std::string console = "";    // a regular expression for console.txt; empty: not checked
+  std::string errorLine = "";  // a regular expression for the error line; empty: there is none
   std::vector<Fill> fills = {};
   std::vector<Text> texts = {};
 };
@@ -102,9 +102,12 @@ std::string failedCheckText(const std::string& message) {
 
 // The world as start-up leaves it and the first frame draws it.
 json startWorld() {
-  return {{"viewColumn", 24}, {"viewRow", 24}, {"pixelOffsetX", 0}, {"pixelOffsetY", 0},
-          {"walkSelected", 1}, {"talkSelected", 0}, {"getSelected", 0}, {"useSelected", 0},
-          {"stepSize", 4}, {"LayerVisible", {0, 1, 1, 1}}, {"savedVideoMode", 3}};
+  return {{"viewColumn", 24},   {"viewRow", 24},
+          {"pixelOffsetX", 0},  {"pixelOffsetY", 0},
+          {"walkSelected", 1},  {"talkSelected", 0},
+          {"getSelected", 0},   {"useSelected", 0},
+          {"stepSize", 4},      {"LayerVisible", {0, 1, 1, 1}},
+          {"savedVideoMode", 3}};
 }
 
 json endedInTextMode(const char* end, int status) {
@@ -124,37 +127,80 @@ Fill hero(const char* image, int slot) {
 // ---- The scenarios ----
 
 void addIntroductionAndChecks(std::vector<Scenario>& all) {
-  all.push_back({"IntroductionThenFirstFrameThenGesture", Intro + Gesture,
-                 merged(endedInTextMode("gesture", 0),
-                        {{"message", ""}, {"framesShown", 1}, {"retraces", 2}, {"virtualMs", 100},
-                         {"cursorFileReads", json::object()}, {"defaultCursorSets", 0},
-                         {"world", merged(startWorld(), {{"CursorId", 0}, {"animCounter", 1}, {"shownPage", 1},
-                                                         {"mouseX", 0}, {"mouseY", 0}, {"mouseButtons", 2}})}}),
-                 nullptr, nullptr, {}, IntroductionText});
+  all.push_back(
+      {"IntroductionThenFirstFrameThenGesture",
+       Intro + Gesture,
+       merged(endedInTextMode("gesture", 0), {{"message", ""},
+                                              {"framesShown", 1},
+                                              {"retraces", 2},
+                                              {"virtualMs", 100},
+                                              {"cursorFileReads", json::object()},
+                                              {"defaultCursorSets", 0},
+                                              {"world", merged(startWorld(), {{"CursorId", 0},
+                                                                              {"animCounter", 1},
+                                                                              {"shownPage", 1},
+                                                                              {"mouseX", 0},
+                                                                              {"mouseY", 0},
+                                                                              {"mouseButtons", 2}})}}),
+       nullptr,
+       nullptr,
+       {},
+       IntroductionText});
   // Nothing happens before the key: the key at 1000 ms starts the graphics.
-  all.push_back({"NothingHappensBeforeTheKey", "wait 1000\nkey\nwait 100\n" + Gesture,
-                 merged(endedInTextMode("gesture", 0), {{"framesShown", 1}, {"retraces", 2}, {"virtualMs", 1100}}),
-                 nullptr, nullptr, {}, IntroductionText});
-  all.push_back({"NoKeyEndsTheScript", "wait 500\n",
+  all.push_back(
+      {"NothingHappensBeforeTheKey",
+       "wait 1000\nkey\nwait 100\n" + Gesture,
+       merged(endedInTextMode("gesture", 0), {{"framesShown", 1}, {"retraces", 2}, {"virtualMs", 1100}}),
+       nullptr,
+       nullptr,
+       {},
+       IntroductionText});
+  all.push_back({"NoKeyEndsTheScript",
+                 "wait 500\n",
                  merged(endedInTextMode("script-ended", 3),
-                        {{"message", ""}, {"framesShown", 0}, {"retraces", 0}, {"virtualMs", 2500},
+                        {{"message", ""},
+                         {"framesShown", 0},
+                         {"retraces", 0},
+                         {"virtualMs", 2500},
                          {"world", {{"savedVideoMode", 3}, {"stepSize", 0}, {"walkSelected", 0}}}}),
-                 nullptr, nullptr, {}, IntroductionText, "", {{"last.png", 0, 0, 639, 479, Black}}});
+                 nullptr,
+                 nullptr,
+                 {},
+                 IntroductionText,
+                 "",
+                 {{"last.png", 0, 0, 639, 479, Black}}});
 
   // A failed check: the stop notice after the first key, the closing prompt 500 ms later, then the
   // second key. Status 1.
-  const json checkFailed = merged(endedInTextMode("check-failed", 1),
-                                  {{"framesShown", 0}, {"retraces", 0}, {"virtualMs", 600}, {"world", {{"savedVideoMode", 3}}}});
+  const json checkFailed =
+      merged(endedInTextMode("check-failed", 1),
+             {{"framesShown", 0}, {"retraces", 0}, {"virtualMs", 600}, {"world", {{"savedVideoMode", 3}}}});
   const std::string twoKeys = "key\nwait 600\nkey\nwait 100\n";
-  all.push_back({"NoCard", twoKeys, checkFailed, nullptr, nullptr, {"--no-card"},
-                 failedCheckText("VGA card is not supported"), "", {{"last.png", 0, 0, 639, 479, Black}}});
-  all.push_back({"NoMouse", twoKeys, checkFailed, nullptr, nullptr, {"--no-mouse"},
+  all.push_back({"NoCard",
+                 twoKeys,
+                 checkFailed,
+                 nullptr,
+                 nullptr,
+                 {"--no-card"},
+                 failedCheckText("VGA card is not supported"),
+                 "",
+                 {{"last.png", 0, 0, 639, 479, Black}}});
+  all.push_back({"NoMouse",
+                 twoKeys,
+                 checkFailed,
+                 nullptr,
+                 nullptr,
+                 {"--no-mouse"},
                  failedCheckText("Mouse not supported")});
   // Both keys at once: the prompt empties the keyboard before its wait, so the second key is lost and
   // the prompt waits to the script's end (100 ms + 2000 ms).
-  all.push_back({"PromptDropsAKeyTypedEarly", "key\nkey\nwait 100\n",
-                 merged(endedInTextMode("script-ended", 3), {{"virtualMs", 2100}}), nullptr, nullptr,
-                 {"--no-card"}, failedCheckText("VGA card is not supported")});
+  all.push_back({"PromptDropsAKeyTypedEarly",
+                 "key\nkey\nwait 100\n",
+                 merged(endedInTextMode("script-ended", 3), {{"virtualMs", 2100}}),
+                 nullptr,
+                 nullptr,
+                 {"--no-card"},
+                 failedCheckText("VGA card is not supported")});
 }
 
 void addFirstFrame(std::vector<Scenario>& all) {
@@ -166,34 +212,33 @@ void addFirstFrame(std::vector<Scenario>& all) {
              merged(endedInTextMode("gesture", 0), {{"framesShown", 1}, {"world", startWorld()}})};
   s.flags = {"--frames"};
   s.fills = {hero(f, 1),
-             {f, 288, 224, 295, 255, colour(testworld::GroundColour)},     // the hero's clear margin
+             {f, 288, 224, 295, 255, colour(testworld::GroundColour)},  // the hero's clear margin
              {f, 32, 32, 287, 223, colour(testworld::GroundColour)},
              {f, 576, 32, 576, 448, colour(0)},
              {f, 32, 448, 576, 448, colour(0)},
-             {f, 0, 32, 31, 461, colour(0)},                                // outside the window
-             {f, 0, 462, 199, 462, colour(1)},                              // menu bar outline
+             {f, 0, 32, 31, 461, colour(0)},    // outside the window
+             {f, 0, 462, 199, 462, colour(1)},  // menu bar outline
              {f, 0, 479, 199, 479, colour(1)},
              {f, 0, 462, 0, 479, colour(1)},
              {f, 199, 462, 199, 479, colour(1)},
              {f, 200, 462, 639, 479, colour(0)},
-             {f, 8, 0, 39, 13, colour(0)},                                  // "0", four spaces, "0"
+             {f, 8, 0, 39, 13, colour(0)},  // "0", four spaces, "0"
              {f, 48, 0, 79, 13, colour(0)},
              {f, 608, 0, 639, 127, colour(testworld::GroundColour)}};
-  s.texts = {{f, 5, 465, 36, 478, colour(15)},   // Walk, selected
-             {f, 45, 465, 76, 478, colour(7)},   // Talk
-             {f, 85, 465, 108, 478, colour(7)},  // Get
+  s.texts = {{f, 5, 465, 36, 478, colour(15)},    // Walk, selected
+             {f, 45, 465, 76, 478, colour(7)},    // Talk
+             {f, 85, 465, 108, 478, colour(7)},   // Get
              {f, 125, 465, 148, 478, colour(7)},  // Use
              {f, 165, 465, 196, 478, colour(7)},  // Stat
-             {f, 0, 0, 7, 13, colour(7)},
-             {f, 40, 0, 47, 13, colour(7)}};
+             {f, 0, 0, 7, 13, colour(7)},        {f, 40, 0, 47, 13, colour(7)}};
   all.push_back(s);
 }
 
 struct WalkCase {
   const char* name;
-  int x, y;          // a pointer inside the zone
+  int x, y;  // a pointer inside the zone
   int cursorId;
-  int column, row;   // the view after four steps from 24, 24
+  int column, row;  // the view after four steps from 24, 24
   int offsetX, offsetY;
   int frameBase;
 };
@@ -220,11 +265,19 @@ constexpr WalkCase Walks[] = {
 // press is seen and again after walking (the main loop forgets it); the arrow is set when walking ends
 // and once more at the gesture.
 json walked(const WalkCase& w) {
-  return merged(endedInTextMode("gesture", 0),
-                {{"framesShown", 5}, {"retraces", 10}, {"virtualMs", 300},
-                 {"cursorFileReads", {{std::to_string(w.cursorId), 2}}}, {"defaultCursorSets", 2},
-                 {"world", {{"viewColumn", w.column}, {"viewRow", w.row}, {"pixelOffsetX", w.offsetX},
-                            {"pixelOffsetY", w.offsetY}, {"CursorId", 0}, {"animCounter", 5}, {"shownPage", 1}}}});
+  return merged(endedInTextMode("gesture", 0), {{"framesShown", 5},
+                                                {"retraces", 10},
+                                                {"virtualMs", 300},
+                                                {"cursorFileReads", {{std::to_string(w.cursorId), 2}}},
+                                                {"defaultCursorSets", 2},
+                                                {"world",
+                                                 {{"viewColumn", w.column},
+                                                  {"viewRow", w.row},
+                                                  {"pixelOffsetX", w.offsetX},
+                                                  {"pixelOffsetY", w.offsetY},
+                                                  {"CursorId", 0},
+                                                  {"animCounter", 5},
+                                                  {"shownPage", 1}}}});
 }
 
 void addWalking(std::vector<Scenario>& all) {
@@ -243,8 +296,8 @@ void addCollision(std::vector<Scenario>& all) {
   };
   // A wall north of the hero (cell B, 33, 30) is tested 2 pixels lower than it is drawn: it reaches the
   // hero's square (y from 232) when 225 + offsetY >= 232, so the hero stops at offset 6: 5, then 6.
-  Scenario north{"WallNorthStops", Intro + walk4(320, 182) + Gesture,
-                 walked({"", 0, 0, 4, 24, 24, 0, 6, 4}), walls(33, 30, 33, 30, Wall)};
+  Scenario north{"WallNorthStops", Intro + walk4(320, 182) + Gesture, walked({"", 0, 0, 4, 24, 24, 0, 6, 4}),
+                 walls(33, 30, 33, 30, Wall)};
   north.fills = {{"last.png", 288, 198, 319, 229, colour(WallColour)},
                  {"last.png", 288, 230, 319, 231, colour(GroundColour)}};
   all.push_back(north);
@@ -280,10 +333,13 @@ void addCollision(std::vector<Scenario>& all) {
 
   // The map's top edge: 24 rows and 31 pixels (799) can be walked; at 13 a step, step 62 reaches row 0
   // offset 31 and the carry past the edge is refused. Held 2100 ms: 64 steps, 65 frames.
-  all.push_back({"MapEdgeStopsTheView", Intro + at(320, 66) + "down left\nwait 2100\nup left\nwait 100\n" + Gesture,
-                 merged(endedInTextMode("gesture", 0),
-                        {{"framesShown", 65}, {"retraces", 130}, {"virtualMs", 2300},
-                         {"world", {{"viewColumn", 24}, {"viewRow", 0}, {"pixelOffsetX", 0}, {"pixelOffsetY", 31}}}})});
+  all.push_back(
+      {"MapEdgeStopsTheView", Intro + at(320, 66) + "down left\nwait 2100\nup left\nwait 100\n" + Gesture,
+       merged(endedInTextMode("gesture", 0),
+              {{"framesShown", 65},
+               {"retraces", 130},
+               {"virtualMs", 2300},
+               {"world", {{"viewColumn", 24}, {"viewRow", 0}, {"pixelOffsetX", 0}, {"pixelOffsetY", 31}}}})});
 }
 
 void addLayerThree(std::vector<Scenario>& all) {
@@ -294,7 +350,8 @@ void addLayerThree(std::vector<Scenario>& all) {
     world.set(28, 28, 3, Roof);
   };
   Scenario hidden{"LayerThreeHiddenUnderTheHero", Intro + Gesture,
-                  merged(endedInTextMode("gesture", 0), {{"world", {{"LayerVisible", {0, 1, 1, 0}}}}}), roofs};
+                  merged(endedInTextMode("gesture", 0), {{"world", {{"LayerVisible", {0, 1, 1, 0}}}}}),
+                  roofs};
   hidden.fills = {{"last.png", 128, 128, 159, 159, colour(GroundColour)}, hero("last.png", 1)};
   all.push_back(hidden);
   // Four steps north at speed 3 take the view to row 23, offset 20: the cell at the hero's grid cell is
@@ -307,7 +364,8 @@ void addLayerThree(std::vector<Scenario>& all) {
                  {"last.png", 288, 276, 319, 307, colour(RoofColour)}};
   all.push_back(shown);
   // Layer 2 is drawn over the hero: the canopy's left half covers it, its clear right half does not.
-  Scenario canopy{"LayerTwoOverTheHero", Intro + Gesture, merged(endedInTextMode("gesture", 0), json::object()),
+  Scenario canopy{"LayerTwoOverTheHero", Intro + Gesture,
+                  merged(endedInTextMode("gesture", 0), json::object()),
                   [](TestWorld& world) { world.set(HeroStartColumn, HeroStartRow, 2, Canopy); }};
   canopy.fills = {{"last.png", 288, 224, 303, 255, colour(CanopyColour)},
                   {"last.png", 304, 232, 311, 247, colour(HeroColourBase + 1)}};
@@ -319,15 +377,24 @@ void addCursors(std::vector<Scenario>& all) {
   // bounds of 4, the centre square (arrow), outside all zones (nothing), zone 4 again, the gesture
   // (arrow).
   std::string script = Intro;
-  for (const auto& [x, y] : {std::pair{320, 182}, {320, 170}, {320, 124}, {420, 148}, {290, 180}, {349, 180},
-                             {320, 240}, {10, 10}, {320, 182}}) {
+  for (const auto& [x, y] : {std::pair{320, 182},
+                             {320, 170},
+                             {320, 124},
+                             {420, 148},
+                             {290, 180},
+                             {349, 180},
+                             {320, 240},
+                             {10, 10},
+                             {320, 182}}) {
     script += at(x, y) + "wait 50\n";
   }
   all.push_back({"CursorReadOncePerZoneChange", script + Gesture,
                  merged(endedInTextMode("gesture", 0),
-                        {{"framesShown", 1}, {"virtualMs", 550},
+                        {{"framesShown", 1},
+                         {"virtualMs", 550},
                          {"cursorFileReads", {{"1", 1}, {"4", 2}, {"5", 1}, {"7", 1}, {"11", 1}}},
-                         {"defaultCursorSets", 2}, {"world", {{"CursorId", 0}}}})});
+                         {"defaultCursorSets", 2},
+                         {"world", {{"CursorId", 0}}}})});
   // The zone's cursor shows on the pointer: cursor 4 has its hot spot at (0, 0), its left half drawn.
   Scenario image{"CursorImageOnThePointer", Intro + at(320, 182) + "wait 100\n",
                  merged({{"end", "script-ended"}, {"status", 3}, {"videoMode", 257}, {"pointerOn", true}},
@@ -339,7 +406,10 @@ void addCursors(std::vector<Scenario>& all) {
   // pass: passes at the press and at the next two retraces read it, and the pass that sees the release.
   Scenario use{"UseSelectedReadsTheCursorEveryPass", Intro + click(140, 470) + click(320, 182) + Gesture,
                merged(endedInTextMode("gesture", 0),
-                      {{"framesShown", 1}, {"virtualMs", 300}, {"cursorFileReads", {{"4", 4}}}, {"defaultCursorSets", 1},
+                      {{"framesShown", 1},
+                       {"virtualMs", 300},
+                       {"cursorFileReads", {{"4", 4}}},
+                       {"defaultCursorSets", 1},
                        {"world", merged(startWorld(), {{"walkSelected", 0}, {"useSelected", 1}})}})};
   use.texts = {{"last.png", 5, 465, 36, 478, colour(7)}, {"last.png", 125, 465, 148, 478, colour(15)}};
   all.push_back(use);
@@ -351,9 +421,9 @@ struct MenuCase {
   const char* selected;  // the flag set after a first click on Talk and this one
 };
 constexpr MenuCase MenuClicks[] = {
-    {"X44SelectsWalk", 44, 470, "walkSelected"}, {"X45SelectsTalk", 45, 470, "talkSelected"},
-    {"X124SelectsGet", 124, 470, "getSelected"}, {"X125SelectsUse", 125, 470, "useSelected"},
-    {"X164SelectsUse", 164, 470, "useSelected"}, {"X4SelectsNothing", 4, 470, "talkSelected"},
+    {"X44SelectsWalk", 44, 470, "walkSelected"},      {"X45SelectsTalk", 45, 470, "talkSelected"},
+    {"X124SelectsGet", 124, 470, "getSelected"},      {"X125SelectsUse", 125, 470, "useSelected"},
+    {"X164SelectsUse", 164, 470, "useSelected"},      {"X4SelectsNothing", 4, 470, "talkSelected"},
     {"X205SelectsNothing", 205, 470, "talkSelected"}, {"Y479SelectsWalk", 30, 479, "walkSelected"},
 };
 
@@ -362,13 +432,15 @@ void addMenuBar(std::vector<Scenario>& all) {
     json flags = {{"walkSelected", 0}, {"talkSelected", 0}, {"getSelected", 0}, {"useSelected", 0}};
     flags[m.selected] = 1;
     all.push_back({std::string("Menu") + m.name, Intro + click(60, 470) + click(m.x, m.y) + Gesture,
-                   merged(endedInTextMode("gesture", 0),
-                          {{"framesShown", 1}, {"defaultCursorSets", 0}, {"cursorFileReads", json::object()},
-                           {"world", flags}})});
+                   merged(endedInTextMode("gesture", 0), {{"framesShown", 1},
+                                                          {"defaultCursorSets", 0},
+                                                          {"cursorFileReads", json::object()},
+                                                          {"world", flags}})});
   }
   // The highlighted label follows the selection.
-  Scenario talk{"MenuLabelsShowTheSelection", Intro + click(60, 470) + Gesture,
-                merged(endedInTextMode("gesture", 0), {{"world", {{"talkSelected", 1}, {"walkSelected", 0}}}})};
+  Scenario talk{
+      "MenuLabelsShowTheSelection", Intro + click(60, 470) + Gesture,
+      merged(endedInTextMode("gesture", 0), {{"world", {{"talkSelected", 1}, {"walkSelected", 0}}}})};
   talk.texts = {{"last.png", 5, 465, 36, 478, colour(7)},
                 {"last.png", 45, 465, 76, 478, colour(15)},
                 {"last.png", 85, 465, 108, 478, colour(7)}};
@@ -377,14 +449,18 @@ void addMenuBar(std::vector<Scenario>& all) {
   // y 34..445 and outside every zone: no step, and the arrow set once as walking ends.
   all.push_back({"MenuY461IsTheView", Intro + click(100, 461) + "wait 100\n",
                  merged({{"end", "script-ended"}, {"status", 3}},
-                        {{"framesShown", 1}, {"defaultCursorSets", 1},
+                        {{"framesShown", 1},
+                         {"defaultCursorSets", 1},
                          {"world", merged(startWorld(), {{"mouseX", 100}, {"mouseY", 445}})}})});
-  all.push_back({"MenuY462IsTheBar", Intro + click(100, 462) + "wait 100\n",
-                 merged({{"end", "script-ended"}, {"status", 3}},
-                        {{"framesShown", 1}, {"defaultCursorSets", 0},
-                         {"world", {{"walkSelected", 0}, {"getSelected", 1}, {"mouseX", 100}, {"mouseY", 462}}}})});
+  all.push_back(
+      {"MenuY462IsTheBar", Intro + click(100, 462) + "wait 100\n",
+       merged({{"end", "script-ended"}, {"status", 3}},
+              {{"framesShown", 1},
+               {"defaultCursorSets", 0},
+               {"world", {{"walkSelected", 0}, {"getSelected", 1}, {"mouseX", 100}, {"mouseY", 462}}}})});
   // Other buttons over the bar select nothing.
-  for (const auto& [name, buttons] : {std::pair{"Right", "down right\n"}, {"Middle", "down middle\n"},
+  for (const auto& [name, buttons] : {std::pair{"Right", "down right\n"},
+                                      {"Middle", "down middle\n"},
                                       {"LeftAndRight", "down left\ndown right\n"}}) {
     all.push_back({std::string("MenuIgnores") + name, Intro + at(60, 470) + buttons + "wait 100\n",
                    merged({{"end", "script-ended"}, {"status", 3}}, {{"world", startWorld()}})});
@@ -396,8 +472,8 @@ void addStatScreen(std::vector<Scenario>& all) {
   // up 34 retraces in (about 567 ms); the next click comes at 1200 ms. Returning: 16 + 2 loads, 10
   // retraces, one frame.
   const std::string open = Intro + click(165, 470) + "wait 1000\n";
-  const json onPage = {{"end", "script-ended"}, {"status", 3}, {"videoMode", 257}, {"pointerOn", true},
-                       {"framesShown", 1}, {"retraces", 34}};
+  const json onPage = {{"end", "script-ended"}, {"status", 3},      {"videoMode", 257},
+                       {"pointerOn", true},     {"framesShown", 1}, {"retraces", 34}};
   const json returned = {{"framesShown", 2},
                          {"retraces", 63},
                          {"world", merged(startWorld(), {{"animCounter", 2}, {"shownPage", 0}})}};
@@ -406,11 +482,11 @@ void addStatScreen(std::vector<Scenario>& all) {
   // space blank) with colour-0 boxes.
   Scenario page{"StatPage", open + at(600, 300) + "wait 100\n", merged(onPage, {{"virtualMs", 3300}})};
   page.fills = {{"last.png", 300, 300, 400, 400, colour(testworld::PictureColour)},
-                {"last.png", 20, 20, 75, 29, colour(15)},    // "Quorvin"
-                {"last.png", 76, 20, 83, 29, colour(0)},     // the space after it
+                {"last.png", 20, 20, 75, 29, colour(15)},  // "Quorvin"
+                {"last.png", 76, 20, 83, 29, colour(0)},   // the space after it
                 {"last.png", 20, 30, 75, 31, colour(testworld::PictureColour)},
-                {"last.png", 442, 20, 465, 29, colour(15)},  // "Str"
-                {"last.png", 442, 253, 489, 262, colour(57)},  // "ITEMS:"
+                {"last.png", 442, 20, 465, 29, colour(15)},     // "Str"
+                {"last.png", 442, 253, 489, 262, colour(57)},   // "ITEMS:"
                 {"last.png", 450, 280, 505, 289, colour(15)}};  // "absolut"
   all.push_back(page);
 
@@ -425,14 +501,16 @@ void addStatScreen(std::vector<Scenario>& all) {
   // A press and release at one instant (a tap, a remote desktop) is a click like any other: on Stat, then
   // on Return, the same run as the held clicks.
   const std::string tap = "down left\nup left\nwait 100\n";
-  all.push_back({"StatOnAnInstantClick", Intro + at(165, 470) + tap + "wait 1000\n" + at(600, 300) + "wait 100\n",
+  all.push_back({"StatOnAnInstantClick",
+                 Intro + at(165, 470) + tap + "wait 1000\n" + at(600, 300) + "wait 100\n",
                  merged(onPage, {{"virtualMs", 3300}})});
   all.push_back({"StatReturnOnAnInstantClick", open + at(580, 450) + tap + "wait 1000\n" + Gesture,
                  merged(merged(endedInTextMode("gesture", 0), returned), {{"virtualMs", 2300}})});
 
   // Options ends at once, the page at full brightness.
-  Scenario options{"StatOptionsEnds", Intro + click(204, 470) + "wait 1000\n" + at(500, 450) + "down left\nwait 50\n",
-                   merged(endedInTextMode("options", 0), {{"framesShown", 1}, {"retraces", 34}, {"virtualMs", 1200}})};
+  Scenario options{
+      "StatOptionsEnds", Intro + click(204, 470) + "wait 1000\n" + at(500, 450) + "down left\nwait 50\n",
+      merged(endedInTextMode("options", 0), {{"framesShown", 1}, {"retraces", 34}, {"virtualMs", 1200}})};
   options.fills = {{"last.png", 300, 300, 400, 400, colour(testworld::PictureColour)},
                    {"last.png", 20, 20, 75, 29, colour(15)}};
   all.push_back(options);
@@ -445,10 +523,10 @@ void addStatScreen(std::vector<Scenario>& all) {
     const char* effect;  // options, return or nothing
   };
   constexpr AreaCase Areas[] = {
-      {"X532Options", 532, 450, "left", "options"},  {"X430Y435Options", 430, 435, "left", "options"},
-      {"X533Return", 533, 450, "left", "return"},    {"X631Y467Return", 631, 467, "left", "return"},
-      {"X429Nothing", 429, 450, "left", "nothing"},  {"X632Nothing", 632, 450, "left", "nothing"},
-      {"Y434Nothing", 500, 434, "left", "nothing"},  {"Y468Nothing", 500, 468, "left", "nothing"},
+      {"X532Options", 532, 450, "left", "options"},   {"X430Y435Options", 430, 435, "left", "options"},
+      {"X533Return", 533, 450, "left", "return"},     {"X631Y467Return", 631, 467, "left", "return"},
+      {"X429Nothing", 429, 450, "left", "nothing"},   {"X632Nothing", 632, 450, "left", "nothing"},
+      {"Y434Nothing", 500, 434, "left", "nothing"},   {"Y468Nothing", 500, 468, "left", "nothing"},
       {"RightNothing", 500, 450, "right", "nothing"}, {"BothNothing", 600, 450, "both", "nothing"},
   };
   for (const AreaCase& a : Areas) {
@@ -457,18 +535,21 @@ void addStatScreen(std::vector<Scenario>& all) {
     const std::string up = both ? "up left\nup right\n" : std::string("up ") + a.buttons + "\n";
     const std::string script = open + at(a.x, a.y) + down + "wait 50\n" + up + "wait 100\n";
     const std::string effect = a.effect;
-    json expected = effect == "options"  ? merged(endedInTextMode("options", 0), {{"framesShown", 1}, {"virtualMs", 1200}})
-                    : effect == "return" ? merged(merged(endedInTextMode("script-ended", 3), returned),
-                                                  {{"videoMode", 257}, {"pointerOn", true}, {"virtualMs", 3350}})
-                                         : merged(onPage, {{"virtualMs", 3350}});
+    json expected =
+        effect == "options" ? merged(endedInTextMode("options", 0), {{"framesShown", 1}, {"virtualMs", 1200}})
+        : effect == "return" ? merged(merged(endedInTextMode("script-ended", 3), returned),
+                                      {{"videoMode", 257}, {"pointerOn", true}, {"virtualMs", 3350}})
+                             : merged(onPage, {{"virtualMs", 3350}});
     all.push_back({std::string("StatArea") + a.name, script, expected});
   }
 }
 
 void addExitGesture(std::vector<Scenario>& all) {
   all.push_back({"GestureOnAnInstantClick", Intro + "move 0 0\ndown right\nup right\nwait 100\n",
-                 merged(endedInTextMode("gesture", 0), {{"framesShown", 1}, {"virtualMs", 100},
-                                                        {"world", {{"mouseX", 0}, {"mouseY", 0}, {"mouseButtons", 2}}}})});
+                 merged(endedInTextMode("gesture", 0),
+                        {{"framesShown", 1},
+                         {"virtualMs", 100},
+                         {"world", {{"mouseX", 0}, {"mouseY", 0}, {"mouseButtons", 2}}}})});
   struct GestureCase {
     const char* name;
     int x, y;
@@ -486,14 +567,20 @@ void addExitGesture(std::vector<Scenario>& all) {
 }
 
 void addErrors(std::vector<Scenario>& all) {
-  const auto without = [](const char* name) { return [=](const fs::path& data) { fs::remove(data / name); }; };
+  const auto without = [](const char* name) {
+    return [=](const fs::path& data) { fs::remove(data / name); };
+  };
   // The map is read after the palette's retrace: no frame, the world never set up.
-  Scenario map{"MissingMapEndsWithItsName", Intro + "wait 100\n",
-               merged(endedInTextMode("error", 1),
-                      {{"framesShown", 0}, {"retraces", 1}, {"virtualMs", 1000.0 / 60},
-                       {"world", {{"stepSize", 0}, {"walkSelected", 0}, {"LayerVisible", {0, 0, 0, 0}},
-                                  {"savedVideoMode", 3}}}}),
-               nullptr, without("demo.map")};
+  Scenario map{
+      "MissingMapEndsWithItsName", Intro + "wait 100\n",
+      merged(
+          endedInTextMode("error", 1),
+          {{"framesShown", 0},
+           {"retraces", 1},
+           {"virtualMs", 1000.0 / 60},
+           {"world",
+            {{"stepSize", 0}, {"walkSelected", 0}, {"LayerVisible", {0, 0, 0, 0}}, {"savedVideoMode", 3}}}}),
+      nullptr, without("demo.map")};
   map.console = IntroductionText;
   map.errorLine = R"(quillmere: demo\.map: .+)";
   map.fills = {{"last.png", 0, 0, 639, 479, colour(0)}};  // the cleared page under the loaded palette
@@ -502,15 +589,17 @@ void addErrors(std::vector<Scenario>& all) {
   // frame fails while being drawn.
   Scenario tile{"TileNumberPastTheBank", Intro + "wait 100\n",
                 merged(endedInTextMode("error", 1),
-                       {{"framesShown", 0}, {"retraces", 1},
+                       {{"framesShown", 0},
+                        {"retraces", 1},
                         {"world", merged(startWorld(), {{"animCounter", 1}, {"shownPage", 0}})}}),
                 [](TestWorld& world) { world.set(24, 24, 0, 250); }};
   tile.errorLine = R"(quillmere: demo\.map: .*\b250\b.*)";
   all.push_back(tile);
   // A cursor file that cannot be read fails when its zone is first entered.
-  Scenario cursor{"MissingCursorFile", Intro + at(320, 182) + "wait 100\n",
-                  merged(endedInTextMode("error", 1), {{"framesShown", 1}, {"retraces", 2}, {"virtualMs", 100}}),
-                  nullptr, without("mouse4.mos")};
+  Scenario cursor{
+      "MissingCursorFile", Intro + at(320, 182) + "wait 100\n",
+      merged(endedInTextMode("error", 1), {{"framesShown", 1}, {"retraces", 2}, {"virtualMs", 100}}), nullptr,
+      without("mouse4.mos")};
   cursor.errorLine = R"(quillmere: mouse4\.mos: .+)";
   all.push_back(cursor);
   Scenario value{"CursorValueNotAByte", Intro + at(320, 124) + "wait 100\n",
@@ -569,7 +658,8 @@ public:
                 const std::vector<std::string>& flags = {}) const {
     const fs::path scriptFile = dir() / "script.txt";
     testworld::writeText(scriptFile, script);
-    std::vector<std::string> arguments{"--data", data.string(), "--script", scriptFile.string(), "--out", out.string()};
+    std::vector<std::string> arguments{"--data", data.string(), "--script", scriptFile.string(),
+                                       "--out",  out.string()};
     arguments.insert(arguments.end(), flags.begin(), flags.end());
     return runReplay(arguments, dir() / "logs");
   }
@@ -671,8 +761,8 @@ TEST_P(ScenarioTest, PlaysAsTheRulesSay) {
         if (p.at(x, y) != f.rgb) example = p.at(x, y), ++wrong;
       }
     }
-    EXPECT_EQ(wrong, 0) << f.image << " (" << f.x1 << ", " << f.y1 << ")-(" << f.x2 << ", " << f.y2 << ") not "
-                        << std::hex << f.rgb << ", e.g. " << example;
+    EXPECT_EQ(wrong, 0) << f.image << " (" << f.x1 << ", " << f.y1 << ")-(" << f.x2 << ", " << f.y2
+                        << ") not " << std::hex << f.rgb << ", e.g. " << example;
   }
   for (const Text& t : s.texts) {
     const Picture& p = picture(t.image);
@@ -703,14 +793,15 @@ TEST(ReplayTool, ReportKeysComeInTheirFixedOrder) {
   std::vector<std::string> keys, worldKeys;
   for (const auto& item : report.items()) keys.push_back(item.key());
   for (const auto& item : report["world"].items()) worldKeys.push_back(item.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"end", "status", "message", "videoMode", "pointerOn", "framesShown",
-                                            "picturesWritten", "retraces", "virtualMs", "cursorFileReads", "defaultCursorSets",
-                                            "createdFiles", "world"}));
-  EXPECT_EQ(worldKeys, (std::vector<std::string>{"viewColumn", "viewRow", "pixelOffsetX", "pixelOffsetY",
-                                                 "CursorId", "walkSelected", "talkSelected", "getSelected",
-                                                 "useSelected", "stepSize", "animCounter", "shownPage",
-                                                 "LayerVisible", "mouseX", "mouseY", "mouseButtons",
-                                                 "savedVideoMode"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"end", "status", "message", "videoMode", "pointerOn", "framesShown",
+                                      "picturesWritten", "retraces", "virtualMs", "cursorFileReads",
+                                      "defaultCursorSets", "createdFiles", "world"}));
+  EXPECT_EQ(worldKeys,
+            (std::vector<std::string>{"viewColumn", "viewRow", "pixelOffsetX", "pixelOffsetY", "CursorId",
+                                      "walkSelected", "talkSelected", "getSelected", "useSelected",
+                                      "stepSize", "animCounter", "shownPage", "LayerVisible", "mouseX",
+                                      "mouseY", "mouseButtons", "savedVideoMode"}));
 }
 
 TEST(ReplayTool, AMalformedScriptOrCommandLineIsStatusTwoAndWritesNothing) {
@@ -737,24 +828,25 @@ TEST(ReplayTool, AMalformedScriptOrCommandLineIsStatusTwoAndWritesNothing) {
 }
 
 // The film has a picture for every retrace at which the display changed, named by that retrace: the
-// palette load at retrace 1 (the cleared page in colour 0), the first frame (shown at retrace 2), a pointer move at 100 ms (retrace 6), the pointer hidden by the
-// Stat click at 200 ms (retrace 12), every palette load of the two fades (retraces 13 to 28 and 29 to
-// 44; the picture drawn between them under a black DAC shows nothing new), and the pointer moved onto
-// Options at 1250 ms (retrace 75), kept as the display goes.
+// palette load at retrace 1 (the cleared page in colour 0), the first frame (shown at retrace 2), a pointer
+// move at 100 ms (retrace 6), the pointer hidden by the Stat click at 200 ms (retrace 12), every palette load
+// of the two fades (retraces 13 to 28 and 29 to 44; the picture drawn between them under a black DAC shows
+// nothing new), and the pointer moved onto Options at 1250 ms (retrace 75), kept as the display goes.
 TEST(ReplayTool, TheFilmHasAPictureForEveryRetraceTheDisplayChanged) {
   const TempDir worldDir = TestWorld().write();
   const fs::path& data = worldDir.path();
   Workspace work;
   const fs::path out = work.dir() / "out";
-  const std::string script = Intro + at(400, 300) + "wait 100\n" + click(180, 470) + "wait 950\n" + at(450, 450) +
-                             "down left\nwait 100\n";
+  const std::string script = Intro + at(400, 300) + "wait 100\n" + click(180, 470) + "wait 950\n" +
+                             at(450, 450) + "down left\nwait 100\n";
   ASSERT_EQ(work.replay(data, script, out, {"--frames"}).status, 0);
 
   std::vector<int> expected{1, 2, 6, 12};
   for (int retrace = 13; retrace <= 44; ++retrace) expected.push_back(retrace);
   expected.push_back(75);
   std::vector<int> written;
-  for (const auto& entry : fs::directory_iterator(out / "frames")) written.push_back(std::stoi(entry.path().stem()));
+  for (const auto& entry : fs::directory_iterator(out / "frames"))
+    written.push_back(std::stoi(entry.path().stem()));
   std::sort(written.begin(), written.end());
   EXPECT_EQ(written, expected);
   const json report = json::parse(readFile(out / "result.json"));
@@ -769,14 +861,17 @@ TEST(ReplayTool, AScriptRecordedOnOtherDataIsReplayedWithAWarning) {
   const fs::path& data = worldDir.path();
   Workspace work;
   std::string matching;
-  for (const std::string& line : kit::scriptHeader("1", "today", quillmere::dataSetHash(data))) matching += line + "\n";
+  for (const std::string& line : kit::scriptHeader("1", "today", quillmere::dataSetHash(data)))
+    matching += line + "\n";
   const Replay same = work.replay(data, matching + Intro + Gesture, work.dir() / "same");
   EXPECT_EQ(same.status, 0);
   EXPECT_EQ(same.errors, "");
-  const Replay other = work.replay(data, "# data fnv1a64-0000000000000000\n" + Intro + Gesture, work.dir() / "other");
+  const Replay other =
+      work.replay(data, "# data fnv1a64-0000000000000000\n" + Intro + Gesture, work.dir() / "other");
   EXPECT_EQ(other.status, 0);
-  EXPECT_NE(other.errors.find("was recorded on another data set (fnv1a64-0000000000000000, this one is fnv1a64-"),
-            std::string::npos)
+  EXPECT_NE(
+      other.errors.find("was recorded on another data set (fnv1a64-0000000000000000, this one is fnv1a64-"),
+      std::string::npos)
       << other.errors;
   EXPECT_EQ(readFile(work.dir() / "other" / "result.json"), readFile(work.dir() / "same" / "result.json"));
   // The same files with one digit of the map changed and its length kept are other data too.
@@ -797,7 +892,10 @@ TEST(ReplayTool, TheSameScriptGivesTheSameBytes) {
   ASSERT_EQ(work.replay(data, script, work.dir() / "a", {"--frames"}).status, 0);
   ASSERT_EQ(work.replay(data, script, work.dir() / "b", {"--frames"}).status, 0);
   // A later run into the same directory replaces every file, stale frames included.
-  ASSERT_EQ(work.replay(data, Intro + walk4(494, 66) + walk4(146, 414) + Gesture, work.dir() / "c", {"--frames"}).status, 0);
+  ASSERT_EQ(
+      work.replay(data, Intro + walk4(494, 66) + walk4(146, 414) + Gesture, work.dir() / "c", {"--frames"})
+          .status,
+      0);
   ASSERT_EQ(work.replay(data, script, work.dir() / "c", {"--frames"}).status, 0);
 
   std::vector<fs::path> files;
@@ -809,10 +907,12 @@ TEST(ReplayTool, TheSameScriptGivesTheSameBytes) {
   EXPECT_EQ(files.size(), 4u + report["picturesWritten"].get<std::size_t>());
   for (const char* other : {"b", "c"}) {
     std::size_t count = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(work.dir() / other)) count += entry.is_regular_file();
+    for (const auto& entry : fs::recursive_directory_iterator(work.dir() / other))
+      count += entry.is_regular_file();
     EXPECT_EQ(count, files.size()) << other;
     for (const fs::path& file : files) {
-      EXPECT_EQ(readFile(work.dir() / "a" / file), readFile(work.dir() / other / file)) << other << "/" << file;
+      EXPECT_EQ(readFile(work.dir() / "a" / file), readFile(work.dir() / other / file))
+          << other << "/" << file;
     }
   }
 }

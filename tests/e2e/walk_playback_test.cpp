@@ -22,7 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string Walk = "key\nwait 300\nmove 500 240\ndown left\nwait 500\nup left\nby -300 -100\nwait 300\n";
+const std::string Walk =
+    "key\nwait 300\nmove 500 240\ndown left\nwait 500\nup left\nby -300 -100\nwait 300\n";
 
 std::uint64_t hashOf(const kit::DisplayImage& picture) {
   std::uint64_t hash = 1469598103934665603ull;
@@ -65,19 +66,21 @@ protected:
     playback.emplace(kit::Playback::Platform{
         .nowMs = [this] { return nowMs; },
         .sleep = [this](double ms) { nowMs += ms; },
-        .show = [this, onShow](std::int64_t retrace) {
-          quillmere::composeWalkPicture(*picture, kit::PixelOrder::ArgbWords);
-          shown.push_back({retrace, nowMs, hashOf(*picture)});
-          onShow(shown.back());
-        },
+        .show =
+            [this, onShow](std::int64_t retrace) {
+              quillmere::composeWalkPicture(*picture, kit::PixelOrder::ArgbWords);
+              shown.push_back({retrace, nowMs, hashOf(*picture)});
+              onShow(shown.back());
+            },
     });
-    EXPECT_THROW(quillmere::playWalk(script, world.path(), *playback,
-                                     [this](const kit::HeadlessBackend& backend, const quillmere::WalkEnd& end) {
-                                       lastPicture = hashOf(backend.lastImage());
-                                       endName = end.end;
-                                       throw WalkDone{};
-                                     }),
-                 WalkDone);
+    EXPECT_THROW(
+        quillmere::playWalk(script, world.path(), *playback,
+                            [this](const kit::HeadlessBackend& backend, const quillmere::WalkEnd& end) {
+                              lastPicture = hashOf(backend.lastImage());
+                              endName = end.end;
+                              throw WalkDone{};
+                            }),
+        WalkDone);
   }
 
   const testworld::TempDir world = testworld::writeWorld(nullptr);

@@ -32,7 +32,8 @@ const std::string IntroductionText =
 const std::string ExitGesture = "move 0 0\nwait 20\ndown right\nwait 20\n";
 
 std::string clickAt(int x, int y) {
-  return "move " + std::to_string(x) + " " + std::to_string(y) + "\nwait 20\ndown left\nwait 20\nup left\nwait 20\n";
+  return "move " + std::to_string(x) + " " + std::to_string(y) +
+         "\nwait 20\ndown left\nwait 20\nup left\nwait 20\n";
 }
 
 class PlayTest : public ::testing::Test {
@@ -88,7 +89,7 @@ TEST_F(PlayTest, IntroductionThenTheFirstFrameThenTheExitGesture) {
   EXPECT_EQ(k.videoMode, kit::TextVideoMode);
   EXPECT_FALSE(k.graphics);
   EXPECT_FALSE(k.pointer.handlingOn);
-  EXPECT_TRUE(labelHasColour(5, 15));   // Walk highlighted
+  EXPECT_TRUE(labelHasColour(5, 15));  // Walk highlighted
   EXPECT_FALSE(labelHasColour(45, 15));
   EXPECT_TRUE(labelHasColour(45, 7));
 }
@@ -109,8 +110,9 @@ TEST_F(PlayTest, AFailedCheckStopsAfterTwoKeysWithStatusOne) {
   for (const FailedCheck& c : {FailedCheck{false, true, "VGA card is not supported"},
                                FailedCheck{false, false, "VGA card is not supported"},
                                FailedCheck{true, false, "Mouse not supported"}}) {
-    const std::string expected = std::string(c.message) +
-                                 "\nExiting program\n\n\nSTOP in checkEnvironment\n\nHit any key to return to system\n";
+    const std::string expected =
+        std::string(c.message) +
+        "\nExiting program\n\n\nSTOP in checkEnvironment\n\nHit any key to return to system\n";
     const Played oneKey = run("key\n", {c.card, c.mouse});
     EXPECT_TRUE(oneKey.scriptEnded) << "the closing prompt waits for a second key";
     const Played played = run("key\nwait 1000\nkey\n", {c.card, c.mouse});
@@ -157,7 +159,8 @@ TEST_F(PlayTest, ARunTimeErrorRestoresTheModeAndNamesItsCause) {
     EXPECT_EQ(played.result.status, 1) << c.file;
     EXPECT_EQ(played.result.end, RunEnd::Error) << c.file;
     EXPECT_EQ(played.errors, played.result.message + "\n");
-    EXPECT_EQ(played.result.message.rfind(std::string("quillmere: ") + c.file + ": ", 0), 0u) << played.result.message;
+    EXPECT_EQ(played.result.message.rfind(std::string("quillmere: ") + c.file + ": ", 0), 0u)
+        << played.result.message;
     if (c.message) {
       EXPECT_EQ(played.result.message, c.message);
     }
@@ -172,7 +175,8 @@ TEST_F(PlayTest, ABadCellUnderTheFirstViewEndsTheRunNamingIt) {
   data = world.write();
   const Played played = run(std::string(PastIntroduction) + ExitGesture);
   EXPECT_EQ(played.result.status, 1);
-  EXPECT_EQ(played.result.message, "quillmere: demo.map: cell (33, 31) of layer 0 holds 250, outside the tile numbers 0..249");
+  EXPECT_EQ(played.result.message,
+            "quillmere: demo.map: cell (33, 31) of layer 0 holds 250, outside the tile numbers 0..249");
   EXPECT_EQ(kit::state().stats.framesShown, 0);
 }
 
@@ -184,11 +188,12 @@ struct GestureCase {
 
 TEST_F(PlayTest, TheExitGestureAndItsNearMisses) {
   const GestureCase cases[] = {
-      {0, 0, "right", true}, {0, 1, "right", false}, {1, 0, "right", false},
+      {0, 0, "right", true},       {0, 1, "right", false},  {1, 0, "right", false},
       {0, 0, "right left", false}, {0, 0, "middle", false}, {0, 0, "left", false},
   };
   for (const GestureCase& c : cases) {
-    std::string script = std::string(PastIntroduction) + "move " + std::to_string(c.x) + " " + std::to_string(c.y) + "\n";
+    std::string script =
+        std::string(PastIntroduction) + "move " + std::to_string(c.x) + " " + std::to_string(c.y) + "\n";
     std::string buttons = c.buttons;
     for (std::size_t start = 0; start < buttons.size();) {
       const std::size_t end = std::min(buttons.find(' ', start), buttons.size());
@@ -207,8 +212,8 @@ struct MenuCase {
 
 TEST_F(PlayTest, MenuBarButtonsSelectByTheirStrictBounds) {
   const MenuCase cases[] = {
-      {4, 470, 1, 0, 0, 0},   {5, 470, 1, 0, 0, 0},   {44, 470, 1, 0, 0, 0}, {45, 470, 0, 1, 0, 0},
-      {85, 462, 0, 0, 1, 0},  {164, 479, 0, 0, 0, 1}, {205, 470, 1, 0, 0, 0}, {120, 461, 1, 0, 0, 0},
+      {4, 470, 1, 0, 0, 0},  {5, 470, 1, 0, 0, 0},   {44, 470, 1, 0, 0, 0},  {45, 470, 0, 1, 0, 0},
+      {85, 462, 0, 0, 1, 0}, {164, 479, 0, 0, 0, 1}, {205, 470, 1, 0, 0, 0}, {120, 461, 1, 0, 0, 0},
   };
   for (const MenuCase& c : cases) {
     const Played played = run(std::string(PastIntroduction) + clickAt(c.x, c.y) + ExitGesture);
@@ -234,11 +239,13 @@ TEST_F(PlayTest, AClickJustAboveTheBarStartsWalking) {
 }
 
 TEST_F(PlayTest, CursorFilesAreReadOnlyWhenTheZoneChanges) {
-  const std::string script = std::string(PastIntroduction) +
-                             "move 320 180\nwait 50\nmove 330 190\nwait 50\nmove 300 170\nwait 50\n"  // zone 4
-                             "move 320 100\nwait 50\n"                                              // zone 5
-                             "move 20 20\nwait 50\nmove 30 30\nwait 50\n"                           // no zone
-                             "move 320 180\nwait 50\n" + ExitGesture;                               // zone 4 again
+  const std::string script =
+      std::string(PastIntroduction) +
+      "move 320 180\nwait 50\nmove 330 190\nwait 50\nmove 300 170\nwait 50\n"  // zone 4
+      "move 320 100\nwait 50\n"                                                // zone 5
+      "move 20 20\nwait 50\nmove 30 30\nwait 50\n"                             // no zone
+      "move 320 180\nwait 50\n" +
+      ExitGesture;  // zone 4 again
   const Played played = run(script);
   EXPECT_EQ(played.result.status, 0);
   EXPECT_EQ(fileReads("mouse4.mos"), 2);
@@ -264,12 +271,13 @@ struct WalkCase {
 
 TEST_F(PlayTest, WalkingMovesOneStepAFrameTowardThePointer) {
   const WalkCase cases[] = {
-      {320, 180, 0, -5},  {320, 440, 0, 13},  {380, 240, 5, 0},  {140, 240, -13, 0},
-      {260, 180, -5, -5}, {430, 120, 9, -9},  {490, 410, 13, 13}, {200, 350, -9, 9},
+      {320, 180, 0, -5},  {320, 440, 0, 13}, {380, 240, 5, 0},   {140, 240, -13, 0},
+      {260, 180, -5, -5}, {430, 120, 9, -9}, {490, 410, 13, 13}, {200, 350, -9, 9},
   };
   for (const WalkCase& c : cases) {
-    const Played played = run(std::string(PastIntroduction) + "move " + std::to_string(c.x) + " " +
-                              std::to_string(c.y) + "\nwait 50\ndown left\nwait 400\nup left\nwait 100\n" + ExitGesture);
+    const Played played =
+        run(std::string(PastIntroduction) + "move " + std::to_string(c.x) + " " + std::to_string(c.y) +
+            "\nwait 50\ndown left\nwait 400\nup left\nwait 100\n" + ExitGesture);
     ASSERT_EQ(played.result.status, 0) << c.x << ", " << c.y;
     const auto& w = world();
     const int passes = kit::state().stats.framesShown - 1;
@@ -281,8 +289,10 @@ TEST_F(PlayTest, WalkingMovesOneStepAFrameTowardThePointer) {
 }
 
 TEST_F(PlayTest, WalkModeConfinesThePointerAroundTheHero) {
-  const Played played = run(std::string(PastIntroduction) + "move 600 240\nwait 50\ndown left\nwait 20\n"
-                            "move 600 470\nwait 100\nup left\nwait 100\n" + ExitGesture);
+  const Played played = run(std::string(PastIntroduction) +
+                            "move 600 240\nwait 50\ndown left\nwait 20\n"
+                            "move 600 470\nwait 100\nup left\nwait 100\n" +
+                            ExitGesture);
   EXPECT_EQ(played.result.status, 0);
   // Placed at x 557 before the first reading: the east ring-3 zone would need x 465..522, so nothing moved.
   EXPECT_EQ(world().viewColumn, StartViewColumn);
@@ -293,15 +303,15 @@ TEST_F(PlayTest, WalkModeConfinesThePointerAroundTheHero) {
 struct StatCase {
   int x, y;
   const char* buttons;
-  RunEnd end;        // Gesture: returned to the world, then the gesture ended the run
-  bool scriptEnds;   // still on the stat screen when the script ran out
+  RunEnd end;       // Gesture: returned to the world, then the gesture ended the run
+  bool scriptEnds;  // still on the stat screen when the script ran out
 };
 
 TEST_F(PlayTest, TheStatScreensAreasAndButtonMasks) {
   const StatCase cases[] = {
-      {532, 450, "left", RunEnd::Options, false}, {430, 435, "left", RunEnd::Options, false},
-      {533, 450, "left", RunEnd::Gesture, false}, {631, 467, "left", RunEnd::Gesture, false},
-      {480, 434, "left", RunEnd::Gesture, true},  {480, 468, "left", RunEnd::Gesture, true},
+      {532, 450, "left", RunEnd::Options, false},      {430, 435, "left", RunEnd::Options, false},
+      {533, 450, "left", RunEnd::Gesture, false},      {631, 467, "left", RunEnd::Gesture, false},
+      {480, 434, "left", RunEnd::Gesture, true},       {480, 468, "left", RunEnd::Gesture, true},
       {480, 450, "left right", RunEnd::Gesture, true}, {600, 450, "right", RunEnd::Gesture, true},
   };
   for (const StatCase& c : cases) {

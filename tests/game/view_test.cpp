@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "platform/headless/headless_backend.h"
 #include "kit/kit_state.h"
+#include "platform/headless/headless_backend.h"
 #include "tests/support/test_world.h"
 #include "view/cursor_zones.h"
 #include "view/view.h"
@@ -38,9 +38,8 @@ protected:
     auto& w = world();
     paintSlot(w.TileBank[Ground], [](int, int) { return GroundColour; });
     paintSlot(w.TileBank[Wall], [](int, int) { return WallColour; });
-    paintSlot(w.TileBank[Rock], [](int x, int y) {
-      return (x - 16) * (x - 16) + (y - 16) * (y - 16) < 144 ? RockColour : 0;
-    });
+    paintSlot(w.TileBank[Rock],
+              [](int x, int y) { return (x - 16) * (x - 16) + (y - 16) * (y - 16) < 144 ? RockColour : 0; });
     paintSlot(w.TileBank[Bush], [](int, int) { return BushColour; });
     paintSlot(w.TileBank[Roof], [](int, int) { return RoofColour; });
     paintSlot(w.TileBank[Canopy], [](int x, int) { return x < 16 ? CanopyColour : 0; });
@@ -82,7 +81,8 @@ TEST_F(ViewTest, PagesAlternateAndEachHeroFrameShowsForTwoRedraws) {
     EXPECT_EQ(kit::state().shownPage, world().shownPage);
     EXPECT_EQ(kit::state().drawPage, world().shownPage);
     EXPECT_EQ(world().animCounter, frame % 8 + 1);
-    EXPECT_EQ(shownPixel(HeroX + 16, HeroY + 16), HeroColourBase + 8 + expectedSlot[frame]) << "frame " << frame;
+    EXPECT_EQ(shownPixel(HeroX + 16, HeroY + 16), HeroColourBase + 8 + expectedSlot[frame])
+        << "frame " << frame;
   }
   EXPECT_EQ(kit::state().stats.framesShown, 10);
   EXPECT_EQ(kit::state().stats.retraces, 10);
@@ -116,7 +116,8 @@ TEST_F(ViewTest, AnyLayerThreeTileUnderTheHeroHidesEveryRoof) {
     put(HeroGridColumn, HeroGridRow, 3, underHero);
     drawView(0);
     EXPECT_EQ(world().LayerVisible[3], 0);
-    EXPECT_EQ(shownPixel(2 * CellSize + 5, 2 * CellSize + 5), GroundColour) << "under the hero: " << underHero;
+    EXPECT_EQ(shownPixel(2 * CellSize + 5, 2 * CellSize + 5), GroundColour)
+        << "under the hero: " << underHero;
   }
   put(HeroGridColumn, HeroGridRow, 3, 0);
   drawView(0);
@@ -182,8 +183,10 @@ TEST_F(ViewTest, EachPassTakesDistancePlusOnePixelStepsAndCarries) {
       w.viewRow = StartViewRow;
       w.pixelOffsetX = w.pixelOffsetY = static_cast<std::int16_t>(c.startOffset);
       moveView(vertical ? 0 : c.distance, vertical ? c.distance : 0, 0);
-      EXPECT_EQ(vertical ? w.pixelOffsetY : w.pixelOffsetX, c.endOffset) << c.startOffset << " + " << c.distance;
-      EXPECT_EQ(vertical ? w.viewRow : w.viewColumn, (vertical ? StartViewRow : StartViewColumn) + c.originChange);
+      EXPECT_EQ(vertical ? w.pixelOffsetY : w.pixelOffsetX, c.endOffset)
+          << c.startOffset << " + " << c.distance;
+      EXPECT_EQ(vertical ? w.viewRow : w.viewColumn,
+                (vertical ? StartViewRow : StartViewColumn) + c.originChange);
       EXPECT_EQ(vertical ? w.pixelOffsetX : w.pixelOffsetY, c.startOffset);  // the other axis is untouched
     }
   }
@@ -193,7 +196,7 @@ TEST_F(ViewTest, EachPassTakesDistancePlusOnePixelStepsAndCarries) {
 // toward the hero, so the hero (opaque 8..23 of its frame) stops 6 pixels after starting.
 struct WallCase {
   const char* direction;
-  int i, j;     // the wall's cell relative to the view origin
+  int i, j;  // the wall's cell relative to the view origin
   int dx, dy;
   int heroMovedX, heroMovedY;
 };
@@ -266,9 +269,9 @@ struct ZoneCase {
 
 TEST(PointerZones, StrictBoundsAndTheEastStrip) {
   const ZoneCase cases[] = {
-      {290, 180, 1},  {291, 180, 4},  {348, 180, 4},  {349, 180, 7},  {320, 240, 0}, {291, 211, 0},
-      {348, 268, 0},  {420, 148, 11}, {464, 143, 11}, {464, 142, 8},  {117, 37, 3},  {116, 37, 0},
-      {522, 442, 15}, {523, 442, 0},  {522, 443, 0},  {300, 100, 5},  {200, 300, 23}, {320, 440, 18},
+      {290, 180, 1},  {291, 180, 4},  {348, 180, 4},  {349, 180, 7}, {320, 240, 0},  {291, 211, 0},
+      {348, 268, 0},  {420, 148, 11}, {464, 143, 11}, {464, 142, 8}, {117, 37, 3},   {116, 37, 0},
+      {522, 442, 15}, {523, 442, 0},  {522, 443, 0},  {300, 100, 5}, {200, 300, 23}, {320, 440, 18},
   };
   for (const ZoneCase& c : cases) {
     const PointerZone* zone = zoneAt(c.x, c.y);

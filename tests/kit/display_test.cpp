@@ -147,9 +147,9 @@ TEST_F(DisplayTest, CursorImagesOutOfRangeAreRefused) {
   kit::startMouse();
   ASSERT_EQ(kit::setCursorImage(numberedCursor(15, 23)), 1);
   const auto accepted = kit::state().pointer.image;
-  const std::vector<std::vector<std::uint8_t>> refused = {
-      numberedCursor(16, 0), numberedCursor(0, 24), numberedCursor(255, 255),
-      std::vector<std::uint8_t>(kit::CursorBytes - 1, 1)};
+  const std::vector<std::vector<std::uint8_t>> refused = {numberedCursor(16, 0), numberedCursor(0, 24),
+                                                          numberedCursor(255, 255),
+                                                          std::vector<std::uint8_t>(kit::CursorBytes - 1, 1)};
   for (const auto& image : refused) {
     EXPECT_EQ(kit::setCursorImage(image), 0);
     EXPECT_EQ(kit::state().pointer.image, accepted);
@@ -164,10 +164,10 @@ TEST(DefaultArrow, PointsWithItsOutlinedTipAtTheHotSpot) {
   ASSERT_EQ(arrow[0], 1);
   ASSERT_EQ(arrow[1], 2);
   auto px = [&](int x, int y) { return arrow[2 + y * kit::CursorWidth + x]; };
-  EXPECT_EQ(px(1, 2), 0);                         // the tip, black
-  EXPECT_EQ(px(0, 0), kit::CursorTransparent);    // around it, nothing
+  EXPECT_EQ(px(1, 2), 0);                       // the tip, black
+  EXPECT_EQ(px(0, 0), kit::CursorTransparent);  // around it, nothing
   EXPECT_EQ(px(2, 2), kit::CursorTransparent);
-  EXPECT_EQ(px(2, 5), 15);                        // white inside
+  EXPECT_EQ(px(2, 5), 15);  // white inside
   int outline = 0, fill = 0;
   for (int i = 2; i < kit::CursorBytes; ++i) {
     outline += arrow[i] == 0;
@@ -248,7 +248,8 @@ TEST_F(DisplayTest, ThePointerIsDrawnOverThePageNeverIntoIt) {
   EXPECT_EQ(at(97 + 4, 195 + 4), colourOf(7));  // transparent pixel shows the page
   EXPECT_EQ(at(96, 195), colourOf(7));
   EXPECT_EQ(at(97 + 16, 195), colourOf(7));
-  EXPECT_TRUE(std::all_of(kit::state().pages[0].begin(), kit::state().pages[0].end(), [](auto v) { return v == 7; }));
+  EXPECT_TRUE(
+      std::all_of(kit::state().pages[0].begin(), kit::state().pages[0].end(), [](auto v) { return v == 7; }));
   kit::stopMouse();
   compose();
   EXPECT_EQ(at(97, 195), colourOf(7));
@@ -303,10 +304,25 @@ TEST_F(DisplayTest, TheDisplayIsDirtyExactlyWhenItWouldLookDifferent) {
     bool dirty;
   };
   const Case cases[] = {
-      {"drawing on the hidden page", [] { kit::setDrawPage(1); kit::fillBox(1, 5, 0, 0, 9, 9); }, false},
-      {"drawing on the shown page", [] { kit::setDrawPage(0); kit::putBlock(1, 0, 0, makeBlock(1, 1, {4})); }, true},
+      {"drawing on the hidden page",
+       [] {
+         kit::setDrawPage(1);
+         kit::fillBox(1, 5, 0, 0, 9, 9);
+       },
+       false},
+      {"drawing on the shown page",
+       [] {
+         kit::setDrawPage(0);
+         kit::putBlock(1, 0, 0, makeBlock(1, 1, {4}));
+       },
+       true},
       {"text on the shown page", [] { kit::drawText(1, 15, 0, "Use", 125, 465); }, true},
-      {"drawing clipped away", [] { kit::setView(0, 0, 9, 9); kit::fillBox(1, 5, 100, 100, 110, 110); }, false},
+      {"drawing clipped away",
+       [] {
+         kit::setView(0, 0, 9, 9);
+         kit::fillBox(1, 5, 100, 100, 110, 110);
+       },
+       false},
       {"showing a page", [] { kit::showPage(0, 0, 0); }, true},
       {"a DAC load", [] { kit::setPalette(std::vector<std::uint8_t>(3, 1), 0, 0); }, true},
       {"moving the hidden pointer", [] { kit::pointerMoveTo(0, 10); }, false},

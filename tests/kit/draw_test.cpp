@@ -91,13 +91,13 @@ TEST_F(KitTest, PutSpriteKeyedOnZeroKeepsEveryOtherColour) {
 
 TEST_F(KitTest, MalformedBlocksDrawNothing) {
   const std::vector<std::vector<std::uint8_t>> blocks = {
-      {},                                      // no header
-      {1, 0, 1},                               // a short header
-      makeBlock(0, 4, {}),                     // width 0
-      makeBlock(4, 0, {}),                     // height 0
-      {0xFE, 0xFF, 0x00, 0x00, 1, 2, 3},       // width -1
+      {},                                                 // no header
+      {1, 0, 1},                                          // a short header
+      makeBlock(0, 4, {}),                                // width 0
+      makeBlock(4, 0, {}),                                // height 0
+      {0xFE, 0xFF, 0x00, 0x00, 1, 2, 3},                  // width -1
       makeBlock(4, 4, std::vector<std::uint8_t>(15, 8)),  // one pixel short
-      {0xFF, 0x7F, 0xFF, 0x7F, 1, 2, 3, 4},    // 32768 x 32768 claimed
+      {0xFF, 0x7F, 0xFF, 0x7F, 1, 2, 3, 4},               // 32768 x 32768 claimed
   };
   fillPage(0, 3);
   for (const auto& block : blocks) {
@@ -141,7 +141,8 @@ TEST_F(KitTest, BlockHitTestTellsApartNoOverlapOverlapAndHit) {
   kit::setView(0, 0, 5, 5);  // the view plays no part
   for (const auto& c : cases) {
     EXPECT_EQ(kit::blockHitTest(c.colour, c.xA, c.yA, c.xB, c.yB, c.a, c.b), c.expected) << c.what;
-    EXPECT_EQ(kit::blockHitTest(c.colour, c.xB, c.yB, c.xA, c.yA, c.b, c.a), c.expected) << c.what << ", swapped";
+    EXPECT_EQ(kit::blockHitTest(c.colour, c.xB, c.yB, c.xA, c.yA, c.b, c.a), c.expected)
+        << c.what << ", swapped";
   }
 }
 
@@ -154,7 +155,8 @@ int hitTestByPixels(int colour, int xA, int yA, int xB, int yB, const std::vecto
   if (left >= right || top >= bottom) return 0;
   for (int y = top; y < bottom; ++y) {
     for (int x = left; x < right; ++x) {
-      if (a[4 + (y - yA) * widthA + x - xA] != colour && b[4 + (y - yB) * widthB + x - xB] != colour) return 2;
+      if (a[4 + (y - yA) * widthA + x - xA] != colour && b[4 + (y - yB) * widthB + x - xB] != colour)
+        return 2;
     }
   }
   return 1;
@@ -167,18 +169,16 @@ TEST_F(KitTest, BlockHitTestAgreesWithThePixelLoopAtEveryOverlap) {
   std::uint32_t seed = 7;
   const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u, seed >> 8; };
   const auto sparse = [&](int width, int height, int permille) {
-    return makeBlockOf(width, height, [&](int, int) { return next() % 1000 < unsigned(permille) ? 1 + next() % 9 : 0; });
+    return makeBlockOf(width, height,
+                       [&](int, int) { return next() % 1000 < unsigned(permille) ? 1 + next() % 9 : 0; });
   };
   struct Pair {
     std::vector<std::uint8_t> a, b;
   };
   const Pair pairs[] = {
-      {sparse(32, 32, 30), sparse(32, 32, 30)},
-      {sparse(32, 32, 8), sparse(32, 32, 120)},
-      {sparse(32, 32, 2), sparse(32, 1, 300)},
-      {sparse(32, 3, 200), sparse(32, 32, 20)},
-      {sparse(19, 11, 60), sparse(40, 7, 60)},
-      {sparse(1, 33, 300), sparse(16, 16, 40)},
+      {sparse(32, 32, 30), sparse(32, 32, 30)}, {sparse(32, 32, 8), sparse(32, 32, 120)},
+      {sparse(32, 32, 2), sparse(32, 1, 300)},  {sparse(32, 3, 200), sparse(32, 32, 20)},
+      {sparse(19, 11, 60), sparse(40, 7, 60)},  {sparse(1, 33, 300), sparse(16, 16, 40)},
       {sparse(17, 17, 50), sparse(8, 40, 80)},
   };
   int compared = 0, hits = 0;
@@ -189,7 +189,8 @@ TEST_F(KitTest, BlockHitTestAgreesWithThePixelLoopAtEveryOverlap) {
       for (int dx = -widthB - 1; dx <= widthA + 1; ++dx) {
         const int expected = hitTestByPixels(0, 100, 100, 100 + dx, 100 + dy, pair.a, pair.b);
         ASSERT_EQ(kit::blockHitTest(0, 100, 100, 100 + dx, 100 + dy, pair.a, pair.b), expected)
-            << widthA << " x " << heightA << " against " << widthB << " x " << heightB << " at " << dx << ", " << dy;
+            << widthA << " x " << heightA << " against " << widthB << " x " << heightB << " at " << dx << ", "
+            << dy;
         ASSERT_EQ(kit::blockHitTest(0, 100 + dx, 100 + dy, 100, 100, pair.b, pair.a), expected) << "swapped";
         ++compared;
         hits += expected == 2;
@@ -202,15 +203,16 @@ TEST_F(KitTest, BlockHitTestAgreesWithThePixelLoopAtEveryOverlap) {
 
 // A batch of puts draws what the same puts one by one draw: tiles on a grid at every offset with the
 // view cutting them, layers opaque and keyed (with different keys), keyed blocks off the grid, more
-// layers on a cell than it gathers at once, opaque blocks over keyed ones, and the batches that must go one by one (a block of
-// another size, an opaque block off the grid, too many off it, an empty batch).
+// layers on a cell than it gathers at once, opaque blocks over keyed ones, and the batches that must go one
+// by one (a block of another size, an opaque block off the grid, too many off it, an empty batch).
 TEST_F(KitTest, PutBlocksDrawsWhatThePutsOneByOneDraw) {
   std::uint32_t seed = 11;
   const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u, seed >> 8; };
   std::vector<std::vector<std::uint8_t>> tiles;
   for (int t = 0; t < 12; ++t) {
     const int holes = int(next() % 4);  // how much of it is keyed out
-    tiles.push_back(makeBlockOf(32, 32, [&](int, int) { return int(next() % 4) < holes ? t % 3 : 3 + next() % 200; }));
+    tiles.push_back(
+        makeBlockOf(32, 32, [&](int, int) { return int(next() % 4) < holes ? t % 3 : 3 + next() % 200; }));
   }
   const auto odd = makeBlockOf(20, 40, [&](int, int) { return next() % 3; });
   struct Batch {
@@ -253,14 +255,16 @@ TEST_F(KitTest, PutBlocksDrawsWhatThePutsOneByOneDraw) {
           puts.push_back({288 + 37 * k, 224 - 19 * k, tiles[k], key});
         }
         // One off the grid in a single axis only.
-        if (batch.offGrid > 1) puts.push_back({32 * 3 + batch.offsetX, 32 * 4 + batch.offsetY + 9, tiles[5], 1});
+        if (batch.offGrid > 1)
+          puts.push_back({32 * 3 + batch.offsetX, 32 * 4 + batch.offsetY + 9, tiles[5], 1});
       }
     }
     if (batch.oddBlock) puts.push_back({200, 200, odd, 0});
 
     const auto drawn = [&](bool batched) {
       kit::state().pages[0].fill(0);
-      for (std::size_t i = 0; i < kit::PageBytes; i += 7) kit::state().pages[0][i] = std::uint8_t(i / 7 % 251);
+      for (std::size_t i = 0; i < kit::PageBytes; i += 7)
+        kit::state().pages[0][i] = std::uint8_t(i / 7 % 251);
       kit::setView(batch.view.x1, batch.view.y1, batch.view.x2, batch.view.y2);
       if (batched) {
         kit::putBlocks(puts);

@@ -20,7 +20,7 @@ public:
   bool display = true;
   bool mouse = true;
   bool opens = true;
-  std::vector<std::string> calls;                      // displayEnding, closeDisplay, frameShown
+  std::vector<std::string> calls;  // displayEnding, closeDisplay, frameShown
   std::vector<std::array<std::uint8_t, kit::PaletteBytes>> dacAtRetrace;  // the DAC as each retrace came
   std::function<void()> onPump;
   bool pointerVisibleAtEnding = false;

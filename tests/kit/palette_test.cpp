@@ -62,7 +62,8 @@ TEST_F(KitTest, AttachStartsFreshAndTheModeSetClearsEverything) {
   kit::setPalette(testPalette(), 0, 255);
   ASSERT_EQ(kit::setMode640x480(), 1);
   const auto& s = kit::state();
-  for (const auto& page : s.pages) EXPECT_TRUE(std::all_of(page.begin(), page.end(), [](auto v) { return v == 0; }));
+  for (const auto& page : s.pages)
+    EXPECT_TRUE(std::all_of(page.begin(), page.end(), [](auto v) { return v == 0; }));
   EXPECT_EQ(s.dac, Dac{});
   EXPECT_EQ(s.view.x1, 0);
   EXPECT_EQ(s.view.y2, 479);
@@ -155,7 +156,8 @@ TEST_F(KitTest, FadesLoadEachIntensityOnceAtARetrace) {
     const int loadsBefore = kit::state().stats.paletteLoads;
     const auto loads = loadsOf(backend, [&] { kit::fadePalette(palette, 0, 255, c.step); });
     ASSERT_EQ(loads.size(), c.intensities.size());
-    for (std::size_t i = 0; i < loads.size(); ++i) EXPECT_EQ(loads[i], scaled(palette, c.intensities[i])) << "load " << i;
+    for (std::size_t i = 0; i < loads.size(); ++i)
+      EXPECT_EQ(loads[i], scaled(palette, c.intensities[i])) << "load " << i;
     EXPECT_EQ(kit::state().stats.paletteLoads - loadsBefore, int(c.intensities.size()));
   }
 }
@@ -180,7 +182,8 @@ TEST_F(KitTest, FadeOfPartOfThePaletteLeavesTheRestAlone) {
   kit::setPalette(palette, 0, 255);
   kit::fadePalette(palette, 100, 101, -128);
   const auto& dac = kit::state().dac;
-  for (int i = 0; i < kit::PaletteBytes; ++i) EXPECT_EQ(dac[i], 300 <= i && i < 306 ? 0 : palette[i]) << "byte " << i;
+  for (int i = 0; i < kit::PaletteBytes; ++i)
+    EXPECT_EQ(dac[i], 300 <= i && i < 306 ? 0 : palette[i]) << "byte " << i;
 }
 
 }  // namespace

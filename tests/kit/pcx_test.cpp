@@ -72,7 +72,8 @@ protected:
     fillPage(0, 3);
   }
   void write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream(root / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::ofstream(root / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
   int draw(const std::vector<std::uint8_t>& file, int x, int y) {
     write("pic.pcx", file);
@@ -157,9 +158,9 @@ TEST_F(PcxTest, HeadersOfOtherKindsDrawNothing) {
     int at, value;
   };
   const Case cases[] = {
-      {"not a PCX maker", 0, 11},    {"version 3", 1, 3},           {"version 0", 1, 0},
-      {"not run-length encoded", 2, 0}, {"4 bits per pixel", 3, 4}, {"3 planes", 65, 3},
-      {"xmax before xmin", 8, 0},    {"ymax before ymin", 10, 0},   {"lines shorter than the width", 66, 7},
+      {"not a PCX maker", 0, 11},       {"version 3", 1, 3},         {"version 0", 1, 0},
+      {"not run-length encoded", 2, 0}, {"4 bits per pixel", 3, 4},  {"3 planes", 65, 3},
+      {"xmax before xmin", 8, 0},       {"ymax before ymin", 10, 0}, {"lines shorter than the width", 66, 7},
   };
   for (const auto& c : cases) {
     auto file = encode(p);

@@ -32,12 +32,16 @@ TEST(TextScreen, LinesFollowTheCursorWrapAndScroll) {
       {"an empty line is a line break", {"a", "", "b"}, {{0, "a"}, {1, ""}, {2, "b"}}, 3},
       {"a full row wraps, then breaks", {full, "y"}, {{0, full}, {1, ""}, {2, "y"}}, 3},
       {"a long line goes on below", {full + "zz"}, {{0, full}, {1, "zz"}}, 2},
-      {"past the last row all move up", numbered, {{0, "line 3"}, {21, "line 24"}, {23, "line 26"}, {24, ""}}, 24},
+      {"past the last row all move up",
+       numbered,
+       {{0, "line 3"}, {21, "line 24"}, {23, "line 26"}, {24, ""}},
+       24},
   };
   for (const Case& c : cases) {
     TextScreen screen;
     for (const auto& line : c.lines) screen.writeLine(line);
-    for (const auto& [index, text] : c.rows) EXPECT_EQ(screen.rowText(index), row(text)) << c.name << ", row " << index;
+    for (const auto& [index, text] : c.rows)
+      EXPECT_EQ(screen.rowText(index), row(text)) << c.name << ", row " << index;
     EXPECT_EQ(screen.cursorRow(), c.cursorRow) << c.name;
     EXPECT_EQ(screen.cursorColumn(), 0) << c.name;
   }
@@ -59,7 +63,8 @@ protected:
     for (int y = 0; y < kit::ScreenHeight; ++y) {
       for (int x = 0; x < kit::ScreenWidth; ++x) {
         bool lit = false;
-        const int r = (y - kit::TextTop) / kit::TextCellHeight, line = (y - kit::TextTop) % kit::TextCellHeight;
+        const int r = (y - kit::TextTop) / kit::TextCellHeight,
+                  line = (y - kit::TextTop) % kit::TextCellHeight;
         const int column = x / kit::TextCellWidth;
         if (y >= kit::TextTop && r < kit::TextRows) {
           const std::string text = r < int(rows.size()) ? rows[r] : "";
@@ -107,8 +112,9 @@ TEST_F(TextPicture, TheCursorBlinksEightRetracesOnAndEightOff) {
     bool on, dirty;
     std::int64_t nextBlink;  // the retrace a backend sleeps to
   };
-  const std::vector<Step> steps = {{0, true, false, 8},   {7, true, false, 8}, {8, false, true, 16},
-                                   {15, false, false, 16}, {16, true, true, 24}, {1000 * 16 + 9, false, true, 1000 * 16 + 16}};
+  const std::vector<Step> steps = {{0, true, false, 8},  {7, true, false, 8},
+                                   {8, false, true, 16}, {15, false, false, 16},
+                                   {16, true, true, 24}, {1000 * 16 + 9, false, true, 1000 * 16 + 16}};
   kit::composeTextScreen(*out);
   for (const Step& step : steps) {
     kit::blinkTextCursor(step.retrace);

@@ -12,11 +12,13 @@ using Font = std::array<std::uint8_t, kit::FontBytes>;
 bool fontBit(const Font& font, unsigned char c, int x, int y) { return font[2 + 16 * c + y] >> (7 - x) & 1; }
 
 // The whole text box against the font, and the page around it untouched.
-void expectText(const Font& font, const std::string& text, int x, int y, int fg, int bg, std::uint8_t around) {
+void expectText(const Font& font, const std::string& text, int x, int y, int fg, int bg,
+                std::uint8_t around) {
   const int width = font[0], height = font[1];
   const auto& page = kit::state().pages[0];
   for (int py = std::max(0, y - 2); py < std::min(kit::ScreenHeight, y + height + 2); ++py) {
-    for (int px = std::max(0, x - 2); px < std::min(kit::ScreenWidth, x + width * int(text.size()) + 2); ++px) {
+    for (int px = std::max(0, x - 2); px < std::min(kit::ScreenWidth, x + width * int(text.size()) + 2);
+         ++px) {
       std::uint8_t expected = around;
       const int dx = px - x, dy = py - y;
       if (dx >= 0 && dy >= 0 && dx < width * int(text.size()) && dy < height) {
@@ -61,8 +63,8 @@ TEST_F(KitTest, FontsThatCannotBeDrawnAreRefused) {
     std::size_t size;
   };
   const Case cases[] = {
-      {"width 0", 0, 14, kit::FontBytes},   {"width 9", 9, 14, kit::FontBytes},
-      {"height 0", 8, 0, kit::FontBytes},   {"height 17", 8, 17, kit::FontBytes},
+      {"width 0", 0, 14, kit::FontBytes},         {"width 9", 9, 14, kit::FontBytes},
+      {"height 0", 8, 0, kit::FontBytes},         {"height 17", 8, 17, kit::FontBytes},
       {"short image", 8, 14, kit::FontBytes - 1},
   };
   for (const auto& c : cases) {

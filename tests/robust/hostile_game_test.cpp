@@ -3,8 +3,8 @@
 // and ones it cannot, memory limits, an X server or window that goes away, a window resized past any
 // display, no display at all. Every case ends by the game's own path: its status, at most one line on
 // standard error naming the cause (no library's raw text), a recording that ends whole.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -39,7 +39,8 @@ const std::string Game = QUILLMERE_GAME;
 const std::string Replay = QUILLMERE_REPLAY;
 const fs::path DemoData = QUILLMERE_DEMO_DATA;
 constexpr int WatchdogSeconds = 60;
-const std::string CheckFailedText = "VGA card is not supported\nExiting program\n\n\nSTOP in checkEnvironment\n";
+const std::string CheckFailedText =
+    "VGA card is not supported\nExiting program\n\n\nSTOP in checkEnvironment\n";
 
 bool sanitized() {
 #if defined(__SANITIZE_ADDRESS__)
@@ -49,7 +50,9 @@ bool sanitized() {
 #endif
 }
 
-bool installed(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
+bool installed(const std::string& tool) {
+  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 // How the game is started: its environment (a value of nullopt removes the variable), working folder,
 // limits; `whileRunning` acts on it (the pid) and returns once it has.
@@ -248,7 +251,7 @@ std::string lastLine(const std::string& text) {
 }
 
 const std::map<std::string, std::optional<std::string>> NoDisplay{{"DISPLAY", std::nullopt},
-                                                                   {"WAYLAND_DISPLAY", std::nullopt}};
+                                                                  {"WAYLAND_DISPLAY", std::nullopt}};
 
 // ---- The recording's file ----
 
@@ -257,7 +260,7 @@ struct FileCase {
   // Makes the case's files in the folder and returns --record's arguments.
   std::function<std::vector<std::string>(const fs::path& dir, const fs::path& data)> setUp;
   int status;
-  std::string message;  // standard error, one line; empty: none
+  std::string message;                 // standard error, one line; empty: none
   std::vector<std::string> unchanged;  // files (relative to the folder) that must keep their contents
 };
 
@@ -271,7 +274,9 @@ TEST(HostileGame, ARecordingNeverTakesAFileBeforeTheSessionBeginsNorADataFileNor
          oldFile(dir);
          return std::vector<std::string>{"--record", (dir / "old.txt").string(), "--force"};
        },
-       1, "^quillmere: no display for the game: .*\nquillmere: the recording is not kept: the game ended before its picture opened, so .*old\\.txt is as it was\n$",
+       1,
+       "^quillmere: no display for the game: .*\nquillmere: the recording is not kept: the game ended before "
+       "its picture opened, so .*old\\.txt is as it was\n$",
        {"old.txt"}},
       {"another name of a hard link keeps its contents",
        [&](const fs::path& dir, const fs::path&) {
@@ -279,30 +284,40 @@ TEST(HostileGame, ARecordingNeverTakesAFileBeforeTheSessionBeginsNorADataFileNor
          fs::create_hard_link(dir / "old.txt", dir / "other.txt");
          return std::vector<std::string>{"--record", (dir / "other.txt").string(), "--force"};
        },
-       1, "the recording is not kept", {"old.txt", "other.txt"}},
+       1,
+       "the recording is not kept",
+       {"old.txt", "other.txt"}},
       {"the data set's tile list",
        [](const fs::path&, const fs::path& data) {
          return std::vector<std::string>{"--record", (data / "demo.lis").string(), "--force"};
        },
-       2, "^quillmere: cannot record: .*demo\\.lis: a file of the data set being played", {"data/demo.lis"}},
+       2,
+       "^quillmere: cannot record: .*demo\\.lis: a file of the data set being played",
+       {"data/demo.lis"}},
       {"a data file through a link to its folder",
        [](const fs::path& dir, const fs::path& data) {
          fs::create_directory_symlink(data, dir / "alias");
          return std::vector<std::string>{"--record", (dir / "alias" / "tiles" / "3.spr").string(), "--force"};
        },
-       2, "a file of the data set being played", {"data/tiles/3.spr"}},
+       2,
+       "a file of the data set being played",
+       {"data/tiles/3.spr"}},
       {"a hard link to a data file outside the data folder",
        [](const fs::path& dir, const fs::path& data) {
          fs::create_hard_link(data / "demo.map", dir / "map.txt");
          return std::vector<std::string>{"--record", (dir / "map.txt").string(), "--force"};
        },
-       2, "a file of the data set being played", {"data/demo.map", "map.txt"}},
+       2,
+       "a file of the data set being played",
+       {"data/demo.map", "map.txt"}},
       {"a data file that is missing (the game would create it)",
        [](const fs::path&, const fs::path& data) {
          fs::remove(data / "newpal2.pal");
          return std::vector<std::string>{"--record", (data / "newpal2.pal").string()};
        },
-       2, "a file of the data set being played", {}},
+       2,
+       "a file of the data set being played",
+       {}},
       {"a file another game records into",
        [&](const fs::path& dir, const fs::path&) {
          oldFile(dir);
@@ -310,7 +325,9 @@ TEST(HostileGame, ARecordingNeverTakesAFileBeforeTheSessionBeginsNorADataFileNor
          flock(heldLock, LOCK_EX);
          return std::vector<std::string>{"--record", (dir / "old.txt").string(), "--force"};
        },
-       1, "^quillmere: cannot record: .*old\\.txt: another game is recording to it$", {"old.txt"}},
+       1,
+       "^quillmere: cannot record: .*old\\.txt: another game is recording to it$",
+       {"old.txt"}},
       {"a file another game is about to replace",
        [&](const fs::path& dir, const fs::path&) {
          oldFile(dir);
@@ -319,7 +336,8 @@ TEST(HostileGame, ARecordingNeverTakesAFileBeforeTheSessionBeginsNorADataFileNor
          flock(heldLock, LOCK_EX);
          return std::vector<std::string>{"--record", (dir / "old.txt").string(), "--force"};
        },
-       1, "^quillmere: cannot record: .*\\.old\\.txt\\.recording: another game is recording to it$",
+       1,
+       "^quillmere: cannot record: .*\\.old\\.txt\\.recording: another game is recording to it$",
        {"old.txt", ".old.txt.recording"}},
   };
   for (const FileCase& c : cases) {
@@ -335,7 +353,8 @@ TEST(HostileGame, ARecordingNeverTakesAFileBeforeTheSessionBeginsNorADataFileNor
     EXPECT_EQ(ended.status, c.status) << ended.errors;
     EXPECT_TRUE(matches(ended.errors, c.message)) << ended.errors;
     for (const std::string& file : c.unchanged) EXPECT_EQ(readFile(dir.path() / file), before[file]) << file;
-    EXPECT_FALSE(fs::exists(dir.path() / ".old.txt.recording") && heldLock < 0) << "the temporary file was left";
+    EXPECT_FALSE(fs::exists(dir.path() / ".old.txt.recording") && heldLock < 0)
+        << "the temporary file was left";
     if (heldLock >= 0) close(heldLock);
     heldLock = -1;
   }
@@ -352,12 +371,14 @@ TEST(HostileGame, ASessionWithoutADisplayIsRecordedSoThatItReplaysToTheSameEnd) 
   EXPECT_EQ(ended.status, 1) << ended.errors;
   EXPECT_EQ(ended.output, CheckFailedText);
   const std::string script = readFile(data / "s.txt");
-  EXPECT_NE(script.find("# no supported display adapter was found: quillmere-replay --no-card"), std::string::npos) << script;
+  EXPECT_NE(script.find("# no supported display adapter was found: quillmere-replay --no-card"),
+            std::string::npos)
+      << script;
   EXPECT_EQ(lastLine(script), "# the session ended: check-failed, status 1");
-  const testworld::ChildRun replay = testworld::runChild(
-      {Replay, "--data", data.string(), "--script", (data / "s.txt").string(), "--out", (dir.path() / "out").string(),
-       "--no-card"},
-      dir.path() / "logs");
+  const testworld::ChildRun replay =
+      testworld::runChild({Replay, "--data", data.string(), "--script", (data / "s.txt").string(), "--out",
+                           (dir.path() / "out").string(), "--no-card"},
+                          dir.path() / "logs");
   EXPECT_EQ(replay.status, 1) << replay.errors;
   EXPECT_EQ(replay.errors, "") << "no warning of another data set";
   EXPECT_EQ(nlohmann::json::parse(readFile(dir.path() / "out" / "result.json"))["end"], "check-failed");
@@ -367,12 +388,13 @@ TEST(HostileGame, ASessionWithoutADisplayIsRecordedSoThatItReplaysToTheSameEnd) 
   for (std::size_t cut = 0; cut < script.size(); ++cut) {
     SCOPED_TRACE("cut at " + std::to_string(cut));
     writeFile(dir.path() / "cut.txt", script.substr(0, cut));
-    const testworld::ChildRun run = testworld::runChild(
-        {Replay, "--data", data.string(), "--script", (dir.path() / "cut.txt").string(), "--out",
-         (dir.path() / "out").string(), "--no-card"},
-        dir.path() / "logs");
+    const testworld::ChildRun run =
+        testworld::runChild({Replay, "--data", data.string(), "--script", (dir.path() / "cut.txt").string(),
+                             "--out", (dir.path() / "out").string(), "--no-card"},
+                            dir.path() / "logs");
     EXPECT_TRUE(run.status == 1 || run.status == 3) << run.status << run.errors;
-    const bool torn = cut > 0 && script[cut - 1] != '\n' && script.substr(0, cut).find("\n# data ") != std::string::npos;
+    const bool torn =
+        cut > 0 && script[cut - 1] != '\n' && script.substr(0, cut).find("\n# data ") != std::string::npos;
     EXPECT_EQ(run.errors.find("cut short") != std::string::npos, torn) << run.errors;
   }
 }
@@ -381,10 +403,12 @@ TEST(HostileGame, AFileSizeLimitStopsTheRecordingAtAWholeLineAndNeverTheGame) {
   for (const rlim_t limit : {rlim_t(1), rlim_t(100), rlim_t(150)}) {
     SCOPED_TRACE("limit " + std::to_string(limit));
     const robust::TempDir dir;
-    const Ended ended = runGame({Game, "--data", DemoData.string(), "--record", (dir.path() / "s.txt").string()},
-                                {.env = NoDisplay, .fileSize = limit});
+    const Ended ended =
+        runGame({Game, "--data", DemoData.string(), "--record", (dir.path() / "s.txt").string()},
+                {.env = NoDisplay, .fileSize = limit});
     EXPECT_EQ(ended.status, 1) << "killed by signal " << ended.signal;
-    EXPECT_TRUE(matches(ended.errors, "^quillmere: the recording stops: .*s\\.txt: File too large$")) << ended.errors;
+    EXPECT_TRUE(matches(ended.errors, "^quillmere: the recording stops: .*s\\.txt: File too large$"))
+        << ended.errors;
     const std::string script = readFile(dir.path() / "s.txt");
     EXPECT_TRUE(script.empty() || script.back() == '\n') << script;
   }
@@ -405,7 +429,8 @@ TEST(HostileGame, WithoutADisplayTheCheckFailsAsAlwaysAndOneLineSaysWhy) {
       {"a display nobody serves",
        {.env = {{"DISPLAY", ":32700"}, {"WAYLAND_DISPLAY", std::nullopt}, {"XDG_RUNTIME_DIR", std::nullopt}}},
        "^quillmere: no display for the game: "},
-      {"a deleted working folder", {.env = NoDisplay, .cwd = dir.path() / "gone", .removeCwd = true},
+      {"a deleted working folder",
+       {.env = NoDisplay, .cwd = dir.path() / "gone", .removeCwd = true},
        "^quillmere: no display for the game: "},
   };
   for (const Case& c : cases) {
@@ -436,14 +461,15 @@ struct DisplayCase {
   // Done to the running game once its window exists; nothing: the game is sent SIGTERM.
   std::function<void(const Running&)> act = nullptr;
   int status = 128 + SIGTERM;
-  std::string message = "";  // standard error; empty: none
-  int lines = 1;             // of standard error
+  std::string message = "";                                                 // standard error; empty: none
+  int lines = 1;                                                            // of standard error
   std::string trailer = "# the session ended: signal SIGTERM, status 143";  // empty: the old file kept
-  std::string home = "home";  // the name of HOME's folder
+  std::string home = "home";                                                // the name of HOME's folder
 };
 
 void expectDisplayCases(const std::vector<DisplayCase>& cases) {
-  if (!installed("Xvfb") || !installed("xdotool")) GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/setup.sh test)";
+  if (!installed("Xvfb") || !installed("xdotool"))
+    GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/setup.sh test)";
   for (const DisplayCase& c : cases) {
     SCOPED_TRACE(c.name);
     const robust::TempDir dir;
@@ -453,32 +479,36 @@ void expectDisplayCases(const std::vector<DisplayCase>& cases) {
     fs::create_directory(home);
     // The GL drivers a display run loads leak as they please (as window_test.sh, leaks are not looked for).
     const char* asan = std::getenv("ASAN_OPTIONS");
-    Launch setup{.env = {{"DISPLAY", server.display()}, {"WAYLAND_DISPLAY", std::nullopt}, {"HOME", home.string()},
-                        {"XDG_CONFIG_HOME", home.string()},
-                        {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"}},
-                .files = c.files,
-                .whileRunning = [&](pid_t game) {
-                  // The session has begun (its picture is open) when the recording takes the old file's place.
-                  untilOrEnded(game, [&] { return readFile(dir.path() / "old.txt").starts_with("# "); });
-                  const std::string window = gameWindow(server.display(), game);
-                  if (window.empty()) return;
-                  if (c.act) {
-                    c.act({server, window, game, home});
-                  } else {
-                    kill(game, SIGTERM);
-                  }
-                }};
+    Launch setup{.env = {{"DISPLAY", server.display()},
+                         {"WAYLAND_DISPLAY", std::nullopt},
+                         {"HOME", home.string()},
+                         {"XDG_CONFIG_HOME", home.string()},
+                         {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"}},
+                 .files = c.files,
+                 .whileRunning = [&](pid_t game) {
+                   // The session has begun (its picture is open) when the recording takes the old file's
+                   // place.
+                   untilOrEnded(game, [&] { return readFile(dir.path() / "old.txt").starts_with("# "); });
+                   const std::string window = gameWindow(server.display(), game);
+                   if (window.empty()) return;
+                   if (c.act) {
+                     c.act({server, window, game, home});
+                   } else {
+                     kill(game, SIGTERM);
+                   }
+                 }};
     if (c.addressSpaceKb > 0) setup.addressSpace = c.addressSpaceKb * 1024;
     writeFile(dir.path() / "old.txt", "an earlier session\n");
     fs::create_hard_link(dir.path() / "old.txt", dir.path() / "link.txt");
-    const Ended ended = runGame({Game, "--data", DemoData.string(), "--window", "--console", "terminal", "--record",
-                                 (dir.path() / "old.txt").string(), "--force"},
+    const Ended ended = runGame({Game, "--data", DemoData.string(), "--window", "--console", "terminal",
+                                 "--record", (dir.path() / "old.txt").string(), "--force"},
                                 setup);
     EXPECT_EQ(ended.status, c.status) << "signal " << ended.signal << "\n" << ended.errors;
     expectErrors(ended, c.message, c.lines);
     // The old file was replaced when the picture opened, not written through its other name; without
     // the picture it stays.
-    EXPECT_EQ(lastLine(readFile(dir.path() / "old.txt")), c.trailer.empty() ? "an earlier session" : c.trailer);
+    EXPECT_EQ(lastLine(readFile(dir.path() / "old.txt")),
+              c.trailer.empty() ? "an earlier session" : c.trailer);
     EXPECT_EQ(readFile(dir.path() / "link.txt"), "an earlier session\n");
   }
 }
@@ -490,20 +520,23 @@ TEST(HostileGame, TheGameOpensItsPictureOnAnyDisplaySdlCanDrawOnOrSaysWhyInOneLi
       {.name = "an 8-bit screen",
        .depth = 8,
        .status = 1,
-       .message = "^quillmere: the 640 x 480 display cannot be opened: SDL can draw in no pixel format of this display's"
+       .message = "^quillmere: the 640 x 480 display cannot be opened: SDL can draw in no pixel format of "
+                  "this display's"
                   ".*\nquillmere: the recording is not kept",
        .lines = 2,
        .trailer = ""},
   };
   // The sanitizers' runtimes need more address space and descriptors than these limits leave.
   if (!sanitized()) {
-    cases.push_back({.name = "too few file descriptors for a display connection",
-                     .files = 7,
-                     .status = 1,
-                     .message = "^quillmere: no display for the game: .*(too few for a display\\)|: Too many open files)\n"
-                                "quillmere: the recording is not kept",
-                     .lines = 2,
-                     .trailer = ""});
+    cases.push_back(
+        {.name = "too few file descriptors for a display connection",
+         .files = 7,
+         .status = 1,
+         .message =
+             "^quillmere: no display for the game: .*(too few for a display\\)|: Too many open files)\n"
+             "quillmere: the recording is not kept",
+         .lines = 2,
+         .trailer = ""});
     for (const rlim_t kb : {2000000, 1000000, 300000, 200000}) {
       cases.push_back({.name = "an address space of " + std::to_string(kb) + " KB", .addressSpaceKb = kb});
     }
@@ -514,9 +547,13 @@ TEST(HostileGame, TheGameOpensItsPictureOnAnyDisplaySdlCanDrawOnOrSaysWhyInOneLi
 TEST(HostileGame, SignalsTheServerOrTheWindowGoingAwayEndTheGameByItsOwnPath) {
   const auto signalled = [](int signal) { return [signal](const Running& game) { kill(game.pid, signal); }; };
   expectDisplayCases({
-      {.name = "SIGINT", .act = signalled(SIGINT), .status = 128 + SIGINT,
+      {.name = "SIGINT",
+       .act = signalled(SIGINT),
+       .status = 128 + SIGINT,
        .trailer = "# the session ended: signal SIGINT, status 130"},
-      {.name = "SIGHUP", .act = signalled(SIGHUP), .status = 128 + SIGHUP,
+      {.name = "SIGHUP",
+       .act = signalled(SIGHUP),
+       .status = 128 + SIGHUP,
        .trailer = "# the session ended: signal SIGHUP, status 129"},
       {.name = "the X server killed",
        .act = [](const Running& game) { game.server.stop(); },
@@ -534,8 +571,8 @@ TEST(HostileGame, SignalsTheServerOrTheWindowGoingAwayEndTheGameByItsOwnPath) {
              xdotool(game.server.display(), "windowsize " + game.window + " 30000 30000");
              // The game puts it back within the display itself.
              untilOrEnded(game.pid, [&] {
-               return xdotool(game.server.display(), "getwindowgeometry " + game.window).find("Geometry: 1024x768") !=
-                      std::string::npos;
+               return xdotool(game.server.display(), "getwindowgeometry " + game.window)
+                          .find("Geometry: 1024x768") != std::string::npos;
              });
              kill(game.pid, SIGTERM);
            }},

@@ -1,15 +1,15 @@
 // Hostile input to the tools and the game, a table a class of fault: every case ends with its status and
 // one clear line on standard error (bad bytes escaped, no library names), is never killed by the watchdog,
 // and changes no file outside its output folder. The files are made small, or sparse, by each case.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <zlib.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -44,7 +44,8 @@ constexpr std::uintmax_t Giant = 3ull << 30;  // sparse: no block of it is ever 
 // kind, and for a regular file its size with a hash of its bytes (a sparse giant by its size alone).
 std::map<std::string, std::string> treeOf(const fs::path& root) {
   std::map<std::string, std::string> tree;
-  for (auto entry = fs::recursive_directory_iterator(root); entry != fs::recursive_directory_iterator(); ++entry) {
+  for (auto entry = fs::recursive_directory_iterator(root); entry != fs::recursive_directory_iterator();
+       ++entry) {
     const fs::path relative = fs::relative(entry->path(), root);
     if (*relative.begin() == "out") {
       entry.disable_recursion_pending();
@@ -108,8 +109,9 @@ void expectEach(const std::vector<Case>& cases) {
     }
     if (c.verify) c.verify(dir.path());
     const std::string shown = run.output + run.errors;
-    EXPECT_TRUE(std::none_of(shown.begin(), shown.end(), [](char ch) { return ch != '\n' && ch >= 0 && ch < 0x20; }))
-        << "a control character reached the terminal";
+    EXPECT_TRUE(std::none_of(shown.begin(), shown.end(), [](char ch) {
+      return ch != '\n' && ch >= 0 && ch < 0x20;
+    })) << "a control character reached the terminal";
     EXPECT_EQ(shown.find("json.exception"), std::string::npos) << shown;
     if (!c.resultEnd.empty()) {
       ASSERT_TRUE(fs::exists(dir.path() / "out" / "result.json"));
@@ -157,17 +159,21 @@ void makeSocket(const fs::path& file) {
 const fs::path& exportedDemo() {
   static const robust::TempDir exported;
   static const bool made = robust::runChild({DataTool, "export", DemoData.string(), exported.path().string()},
-                                           exported.path() / "logs").status == 0;
+                                            exported.path() / "logs")
+                               .status == 0;
   EXPECT_TRUE(made);
   return exported.path();
 }
 
-std::string nested(int depth) { return std::string(std::size_t(depth), '[') + std::string(std::size_t(depth), ']'); }
+std::string nested(int depth) {
+  return std::string(std::size_t(depth), '[') + std::string(std::size_t(depth), ']');
+}
 
 // A one-cell map whose ground layer holds `data` and whose layer name is `name` (JSON text for both).
 std::string mapJson(const std::string& data, const std::string& name = "\"ground\"") {
   return R"({"width":1,"height":1,"tilesets":[],"layers":[{"type":"tilelayer",)"
-         R"("name":)" + name + R"(,"width":1,"height":1,"data":)" + data + "}]}";
+         R"("name":)" +
+         name + R"(,"width":1,"height":1,"data":)" + data + "}]}";
 }
 
 std::vector<std::string> importMap(const fs::path& dir, const std::string& in) {
@@ -176,7 +182,8 @@ std::vector<std::string> importMap(const fs::path& dir, const std::string& in) {
 
 std::vector<std::string> replayTo(const fs::path& data, const fs::path& script, const fs::path& out,
                                   std::vector<std::string> more = {}) {
-  std::vector<std::string> args{Replay, "--data", data.string(), "--script", script.string(), "--out", out.string()};
+  std::vector<std::string> args{Replay,          "--data", data.string(), "--script",
+                                script.string(), "--out",  out.string()};
   args.insert(args.end(), more.begin(), more.end());
   return args;
 }
@@ -200,8 +207,10 @@ TEST(HostileInput, TheImportersRefuseDeepNestingAndFilesNoMapCouldBe) {
        1, "deep\\.tmj: values nested more than 64 deep$"},
       {"a tileset property nested 100,000 deep",
        [](const fs::path& d) {
-         writeFile(d / "deep.tsj", R"({"tilecount":250,"properties":[{"name":"madeBy","value":)" + nested(100000) + "}]}");
-         return std::vector<std::string>{DataTool, "import", "tileset", (d / "deep.tsj").string(), (d / "out").string()};
+         writeFile(d / "deep.tsj",
+                   R"({"tilecount":250,"properties":[{"name":"madeBy","value":)" + nested(100000) + "}]}");
+         return std::vector<std::string>{DataTool, "import", "tileset", (d / "deep.tsj").string(),
+                                         (d / "out").string()};
        },
        1, "values nested more than 64 deep"},
       {"a 3 GB sparse .tmx",
@@ -225,7 +234,8 @@ TEST(HostileInput, TheImportersRefuseDeepNestingAndFilesNoMapCouldBe) {
       {"a FIFO as a sprite picture",
        [](const fs::path& d) {
          makeFifo(d / "pipe.png");
-         return std::vector<std::string>{DataTool, "import", "sprite", (d / "pipe.png").string(), (d / "out" / "x.spr").string()};
+         return std::vector<std::string>{DataTool, "import", "sprite", (d / "pipe.png").string(),
+                                         (d / "out" / "x.spr").string()};
        },
        1, "pipe\\.png: cannot be opened: not a regular file"},
       {"a layer name of terminal escapes over a bad gid",
@@ -257,13 +267,19 @@ TEST(HostileInput, TheGamesReadersTakeOnlyRegularFilesWithinTheCap) {
          makeLink(demoCopy(d) / "demo.map", "/dev/zero");
          return replay(d / "data", SessionScript, d);
        },
-       1, cannotOpen + "not a regular file", {}, "error"},
+       1,
+       cannotOpen + "not a regular file",
+       {},
+       "error"},
       {"demo.map a FIFO, replayed",
        [](const fs::path& d) {
          makeFifo(demoCopy(d) / "demo.map");
          return replay(d / "data", SessionScript, d);
        },
-       1, cannotOpen + "not a regular file", {}, "error"},
+       1,
+       cannotOpen + "not a regular file",
+       {},
+       "error"},
       {"demo.map a FIFO, checked",
        [](const fs::path& d) {
          makeFifo(demoCopy(d) / "demo.map");
@@ -275,7 +291,10 @@ TEST(HostileInput, TheGamesReadersTakeOnlyRegularFilesWithinTheCap) {
          makeSparse(demoCopy(d) / "demo.map", Giant);
          return replay(d / "data", SessionScript, d);
        },
-       1, cannotOpen + "larger than 64 MiB", {}, "error"},
+       1,
+       cannotOpen + "larger than 64 MiB",
+       {},
+       "error"},
       {"a tile file that is a folder",
        [](const fs::path& d) {
          const fs::path data = demoCopy(d);
@@ -283,13 +302,19 @@ TEST(HostileInput, TheGamesReadersTakeOnlyRegularFilesWithinTheCap) {
          fs::create_directory(data / "tiles" / "0.spr");
          return replay(data, SessionScript, d);
        },
-       1, "^quillmere: tiles\\\\0\\.spr: cannot be opened: a folder, not a file", {}, "error"},
+       1,
+       "^quillmere: tiles\\\\0\\.spr: cannot be opened: a folder, not a file",
+       {},
+       "error"},
       {"the palette a dangling link, replayed",
        [](const fs::path& d) {
          makeLink(demoCopy(d) / "newpal2.pal", d / "nowhere.pal");
          return replay(d / "data", SessionScript, d);
        },
-       1, "^quillmere: newpal2\\.pal: cannot be opened: a dangling link", {}, "error"},
+       1,
+       "^quillmere: newpal2\\.pal: cannot be opened: a dangling link",
+       {},
+       "error"},
       {"the palette a dangling link, checked",
        [](const fs::path& d) {
          makeLink(demoCopy(d) / "newpal2.pal", d / "nowhere.pal");
@@ -301,7 +326,10 @@ TEST(HostileInput, TheGamesReadersTakeOnlyRegularFilesWithinTheCap) {
          fs::remove(demoCopy(d) / "newpal2.pal");
          return replay(d / "data", SessionScript, d);
        },
-       0, "", {}, "gesture"},
+       0,
+       "",
+       {},
+       "gesture"},
       {"a tile list value of terminal escapes, checked",
        [](const fs::path& d) {
          const fs::path data = demoCopy(d);
@@ -349,24 +377,41 @@ TEST(HostileInput, AReplaysVirtualTimeAndFramesAreBounded) {
   expectEach({
       {"a hundred virtual days",
        [=](const fs::path& d) { return replay(DemoData, days(d), d); },
-       4, "reached --max-virtual-ms 14400000 without ending$", {}, "time-limit"},
+       4,
+       "reached --max-virtual-ms 14400000 without ending$",
+       {},
+       "time-limit"},
       {"a lower time limit",
-       [=](const fs::path& d) { return replay(DemoData, days(d), d, {"--max-virtual-ms", "5000"}); },
-       4, "reached --max-virtual-ms 5000 without ending$", {}, "time-limit"},
+       [=](const fs::path& d) {
+         return replay(DemoData, days(d), d, {"--max-virtual-ms", "5000"});
+       },
+       4,
+       "reached --max-virtual-ms 5000 without ending$",
+       {},
+       "time-limit"},
       {"a hundred virtual days of frames",
-       [=](const fs::path& d) { return replay(DemoData, days(d), d, {"--frames"}); },
-       2, "may show \\d+ frames, more than --max-frames 18000"},
+       [=](const fs::path& d) { return replay(DemoData, days(d), d, {"--frames"}); }, 2,
+       "may show \\d+ frames, more than --max-frames 18000"},
       {"no frames allowed at all",
-       [=](const fs::path& d) { return replay(DemoData, days(d), d, {"--frames", "--max-frames", "0"}); },
-       2, "--max-frames: Value 0 not in range", {}, "", 2},
+       [=](const fs::path& d) {
+         return replay(DemoData, days(d), d, {"--frames", "--max-frames", "0"});
+       },
+       2,
+       "--max-frames: Value 0 not in range",
+       {},
+       "",
+       2},
   });
 }
 
 TEST(HostileInput, AWriteThatFailsPartWayLeavesTheOldFilesWhole) {
   const robust::TempDir exported;
   ASSERT_EQ(robust::runChild({DataTool, "export", DemoData.string(), exported.path().string()},
-                            exported.path() / "logs").status, 0);
-  constexpr long SmallerThanTheMap = 64 << 10;  // demo.map is larger, every other file but the picture smaller
+                             exported.path() / "logs")
+                .status,
+            0);
+  constexpr long SmallerThanTheMap = 64
+                                     << 10;  // demo.map is larger, every other file but the picture smaller
   const robust::ChildLimits full{.fileSizeLimit = SmallerThanTheMap};
   expectEach({
       {"the maker over an earlier data set",
@@ -383,7 +428,8 @@ TEST(HostileInput, AWriteThatFailsPartWayLeavesTheOldFilesWhole) {
        1, "^quillmere-data: .*demo\\.map: cannot be written: File too large$", full},
       {"a whole import over the data",
        [&](const fs::path& d) {
-         return std::vector<std::string>{DataTool, "import", "all", exported.path().string(), demoCopy(d).string()};
+         return std::vector<std::string>{DataTool, "import", "all", exported.path().string(),
+                                         demoCopy(d).string()};
        },
        1, "^quillmere-data: .*: cannot be written: File too large$", full},
       {"a whole import onto a data set whose map is a folder",
@@ -398,23 +444,39 @@ TEST(HostileInput, AWriteThatFailsPartWayLeavesTheOldFilesWhole) {
        [&](const fs::path& d) {
          fs::copy(exported.path(), d / "export", fs::copy_options::recursive);
          writeFile(d / "export" / "demo.tmj", mapJson("[0]"));
-         return std::vector<std::string>{DataTool, "import", "all", (d / "export").string(), demoCopy(d).string()};
+         return std::vector<std::string>{DataTool, "import", "all", (d / "export").string(),
+                                         demoCopy(d).string()};
        },
        1, "^quillmere-data: .*demo\\.tmj: uses 0 tilesets; the world has one, demo\\.tsj$"},
   });
 }
 
 TEST(HostileInput, EveryToolExitsTwoOnAUsageErrorAndDocumentsItsStatuses) {
-  const auto command = [](std::vector<std::string> args) {
-    return [=](const fs::path&) { return args; };
-  };
+  const auto command = [](std::vector<std::string> args) { return [=](const fs::path&) { return args; }; };
   expectEach({
       {"an unknown data command", command({DataTool, "bogus"}), 2, "A subcommand is required", {}, "", 2},
-      {"an import without its output", command({DataTool, "import", "map", "in.tmj"}), 2, "out is required", {}, "", 2},
-      {"a hot spot of one number", command({DataTool, "import", "cursor", "a.png", "b.mos", "--hot", "1"}), 2, "hot",
-       {}, "", 2},
+      {"an import without its output",
+       command({DataTool, "import", "map", "in.tmj"}),
+       2,
+       "out is required",
+       {},
+       "",
+       2},
+      {"a hot spot of one number",
+       command({DataTool, "import", "cursor", "a.png", "b.mos", "--hot", "1"}),
+       2,
+       "hot",
+       {},
+       "",
+       2},
       {"the maker without its folders", command({MakeData}), 2, "ASSETS_DIR is required", {}, "", 2},
-      {"the replay without its script", command({Replay, "--data", DemoData.string()}), 2, "script", {}, "", 2},
+      {"the replay without its script",
+       command({Replay, "--data", DemoData.string()}),
+       2,
+       "script",
+       {},
+       "",
+       2},
   });
   for (const std::string& tool : {DataTool, MakeData, Replay}) {
     SCOPED_TRACE(tool);
@@ -432,27 +494,30 @@ TEST(HostileInput, AToolWritesOnlyOverARegularFileOrWhereNothingIs) {
       {"a map imported onto a FIFO",
        [&](const fs::path& d) {
          makeFifo(d / "pipe.map");
-         return std::vector<std::string>{DataTool, "import", "map", (exported / "demo.tmj").string(), (d / "pipe.map").string()};
+         return std::vector<std::string>{DataTool, "import", "map", (exported / "demo.tmj").string(),
+                                         (d / "pipe.map").string()};
        },
        1, "pipe\\.map" + notRegular},
       {"a sprite imported onto a link to the null device",
        [&](const fs::path& d) {
          makeLink(d / "null.spr", "/dev/null");
-         return std::vector<std::string>{DataTool, "import", "sprite", (exported / "tiles" / "0.png").string(),
-                                         (d / "null.spr").string()};
+         return std::vector<std::string>{DataTool, "import", "sprite",
+                                         (exported / "tiles" / "0.png").string(), (d / "null.spr").string()};
        },
        1, "null\\.spr: cannot be written: a symbolic link, not a regular file$"},
       {"a palette imported onto a socket",
        [&](const fs::path& d) {
          makeSocket(d / "s.pal");
-         return std::vector<std::string>{DataTool, "import", "palette", (exported / "newpal2.gpl").string(), (d / "s.pal").string()};
+         return std::vector<std::string>{DataTool, "import", "palette", (exported / "newpal2.gpl").string(),
+                                         (d / "s.pal").string()};
        },
        1, "s\\.pal" + notRegular},
       {"the tile lists imported where solids.txt is a FIFO",
        [&](const fs::path& d) {
          fs::create_directory(d / "lists");
          makeFifo(d / "lists" / "solids.txt");
-         return std::vector<std::string>{DataTool, "import", "tileset", (exported / "demo.tsj").string(), (d / "lists").string()};
+         return std::vector<std::string>{DataTool, "import", "tileset", (exported / "demo.tsj").string(),
+                                         (d / "lists").string()};
        },
        1, "solids\\.txt" + notRegular},
       {"the maker onto a data set whose map is a FIFO",
@@ -483,7 +548,12 @@ TEST(HostileInput, AToolWritesOnlyOverARegularFileOrWhereNothingIs) {
          makeFifo(d / "out" / "result.json");
          return replay(DemoData, SessionScript, d);
        },
-       2, "result\\.json" + notRegular, {}, "", 1, 0,
+       2,
+       "result\\.json" + notRegular,
+       {},
+       "",
+       1,
+       0,
        [](const fs::path& d) {
          EXPECT_TRUE(fs::is_fifo(d / "out" / "result.json"));
          EXPECT_FALSE(fs::exists(d / "out" / "console.txt")) << "the three land together or not at all";
@@ -493,7 +563,8 @@ TEST(HostileInput, AToolWritesOnlyOverARegularFileOrWhereNothingIs) {
     cases.push_back({"a palette imported onto a character device",
                      [&](const fs::path& d) {
                        EXPECT_EQ(mknod((d / "device.pal").c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);
-                       return std::vector<std::string>{DataTool, "import", "palette", (exported / "newpal2.gpl").string(),
+                       return std::vector<std::string>{DataTool, "import", "palette",
+                                                       (exported / "newpal2.gpl").string(),
                                                        (d / "device.pal").string()};
                      },
                      1, "device\\.pal" + notRegular});
@@ -503,12 +574,14 @@ TEST(HostileInput, AToolWritesOnlyOverARegularFileOrWhereNothingIs) {
 
 TEST(HostileInput, TheReplaysOutputNeverLandsInTheDataNorMixesTwoRuns) {
   const auto earlierRun = [](const fs::path& out, std::vector<std::string> more = {}) {
-    ASSERT_EQ(robust::runChild(replayTo(DemoData, SessionScript, out, std::move(more)), out / "earlier-logs").status, 0);
+    ASSERT_EQ(robust::runChild(replayTo(DemoData, SessionScript, out, std::move(more)), out / "earlier-logs")
+                  .status,
+              0);
   };
   std::vector<Case> cases{
       {"--out the data folder",
-       [](const fs::path& d) { return replayTo(demoCopy(d), SessionScript, d / "data"); },
-       2, "--out is inside the data folder"},
+       [](const fs::path& d) { return replayTo(demoCopy(d), SessionScript, d / "data"); }, 2,
+       "--out is inside the data folder"},
       {"--out a link to the data folder",
        [](const fs::path& d) {
          makeLink(d / "link", demoCopy(d));
@@ -560,9 +633,15 @@ TEST(HostileInput, TheReplaysOutputNeverLandsInTheDataNorMixesTwoRuns) {
          earlierRun(d / "out");
          return replay(DemoData, SessionScript, d);
        },
-       2, "cannot be written: File too large$", {.fileSizeLimit = 4096}, "", 1, 0,
+       2,
+       "cannot be written: File too large$",
+       {.fileSizeLimit = 4096},
+       "",
+       1,
+       0,
        [](const fs::path& d) {
-         for (const char* file : {"console.txt", "last.png", "result.json"}) EXPECT_FALSE(fs::exists(d / "out" / file)) << file;
+         for (const char* file : {"console.txt", "last.png", "result.json"})
+           EXPECT_FALSE(fs::exists(d / "out" / file)) << file;
        }},
       {"a run without --frames removes the earlier film, and only it",
        [=](const fs::path& d) {
@@ -570,17 +649,30 @@ TEST(HostileInput, TheReplaysOutputNeverLandsInTheDataNorMixesTwoRuns) {
          writeFile(d / "out" / "frames" / "notes.txt", "mine");
          return replay(DemoData, SessionScript, d);
        },
-       0, "", {}, "gesture", 1, 0,
+       0,
+       "",
+       {},
+       "gesture",
+       1,
+       0,
        [](const fs::path& d) {
          std::vector<std::string> left;
-         for (const auto& entry : fs::directory_iterator(d / "out" / "frames")) left.push_back(entry.path().filename());
+         for (const auto& entry : fs::directory_iterator(d / "out" / "frames"))
+           left.push_back(entry.path().filename());
          EXPECT_EQ(left, std::vector<std::string>{"notes.txt"});
        }},
   };
-  for (const char* limit : {"9223372036854775807", "307445734561825861", "99999999999999999999999", "-1", "0"}) {
+  for (const char* limit :
+       {"9223372036854775807", "307445734561825861", "99999999999999999999999", "-1", "0"}) {
     cases.push_back({std::string("--max-virtual-ms ") + limit,
-                     [=](const fs::path& d) { return replay(DemoData, SessionScript, d, {"--max-virtual-ms", limit}); },
-                     2, std::string("^--max-virtual-ms: Value ") + limit + " not in range 1 to 1000000000000$", {}, "", 2});
+                     [=](const fs::path& d) {
+                       return replay(DemoData, SessionScript, d, {"--max-virtual-ms", limit});
+                     },
+                     2,
+                     std::string("^--max-virtual-ms: Value ") + limit + " not in range 1 to 1000000000000$",
+                     {},
+                     "",
+                     2});
   }
   expectEach(cases);
 }
@@ -593,12 +685,14 @@ std::string pngWithTextBombs(int notes) {
     };
     const std::string typed = type + data;
     return bigEndian(std::uint32_t(data.size())) + typed +
-           bigEndian(std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()))));
+           bigEndian(
+               std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()))));
   };
   const auto deflated = [](const std::string& text) {
     uLongf size = compressBound(uLong(text.size()));
     std::string packed(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(text.data()), uLong(text.size()), 9);
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
+              uLong(text.size()), 9);
     return packed.substr(0, size);
   };
   constexpr int Side = 16;
@@ -608,7 +702,8 @@ std::string pngWithTextBombs(int notes) {
   png += chunk("IHDR", std::string{0, 0, 0, Side, 0, 0, 0, Side, 8, 3, 0, 0, 0});
   png += chunk("PLTE", std::string(768, '\0'));
   const std::string bomb = deflated(std::string(15'000'000, 'a'));
-  for (int i = 0; i < notes; ++i) png += chunk("zTXt", "note" + std::to_string(i) + std::string(2, '\0') + bomb);
+  for (int i = 0; i < notes; ++i)
+    png += chunk("zTXt", "note" + std::to_string(i) + std::string(2, '\0') + bomb);
   png += chunk("IDAT", deflated(rows));
   return png + chunk("IEND", "");
 }
@@ -617,7 +712,8 @@ TEST(HostileInput, ASmallInputCostsOnlyWhatItsWorkNeeds) {
   constexpr long Megabytes = 1024;  // in the kilobytes of a peak resident set
   const auto layers = [](const std::string& type, int count) {
     std::string list;
-    for (int i = 0; i < count; ++i) list += (i ? ",{\"type\":\"" : "{\"type\":\"") + type + "\",\"name\":\"l\"}";
+    for (int i = 0; i < count; ++i)
+      list += (i ? ",{\"type\":\"" : "{\"type\":\"") + type + "\",\"name\":\"l\"}";
     return R"({"width":96,"height":96,"tilesets":[],"layers":[)" + list + "]}";
   };
   expectEach({
@@ -636,15 +732,18 @@ TEST(HostileInput, ASmallInputCostsOnlyWhatItsWorkNeeds) {
       {"a tileset of 700,000 tile entries",
        [](const fs::path& d) {
          std::string tiles;
-         for (int i = 0; i < 700000; ++i) tiles += (i ? ",{\"id\":" : "{\"id\":") + std::to_string(i % 250) + "}";
+         for (int i = 0; i < 700000; ++i)
+           tiles += (i ? ",{\"id\":" : "{\"id\":") + std::to_string(i % 250) + "}";
          writeFile(d / "tiles.tsj", R"({"tilecount":250,"tiles":[)" + tiles + "]}");
-         return std::vector<std::string>{DataTool, "import", "tileset", (d / "tiles.tsj").string(), (d / "out").string()};
+         return std::vector<std::string>{DataTool, "import", "tileset", (d / "tiles.tsj").string(),
+                                         (d / "out").string()};
        },
        1, "tiles\\.tsj: more than 250 tile entries; the world has 250 tiles"},
       {"one external tileset named 28,000 times",
        [](const fs::path& d) {
          std::string references;
-         for (int i = 0; i < 28000; ++i) references += (i ? "," : "") + std::string(R"({"firstgid":1,"source":"demo.tsj"})");
+         for (int i = 0; i < 28000; ++i)
+           references += (i ? "," : "") + std::string(R"({"firstgid":1,"source":"demo.tsj"})");
          fs::copy_file(exportedDemo() / "demo.tsj", d / "demo.tsj");
          writeFile(d / "many.tmj", R"({"width":96,"height":96,"layers":[],"tilesets":[)" + references + "]}");
          return importMap(d, "many.tmj");
@@ -669,9 +768,15 @@ TEST(HostileInput, ASmallInputCostsOnlyWhatItsWorkNeeds) {
       {"a sprite with 240 compressed text chunks of 15 MB each",
        [](const fs::path& d) {
          writeFile(d / "bombs.png", pngWithTextBombs(240));
-         return std::vector<std::string>{DataTool, "import", "sprite", (d / "bombs.png").string(), (d / "out" / "x.spr").string()};
+         return std::vector<std::string>{DataTool, "import", "sprite", (d / "bombs.png").string(),
+                                         (d / "out" / "x.spr").string()};
        },
-       0, "", {}, "", 1, 200 * Megabytes},
+       0,
+       "",
+       {},
+       "",
+       1,
+       200 * Megabytes},
       {"40 MB of key lines",
        [](const fs::path& d) {
          std::string keys;
@@ -679,7 +784,12 @@ TEST(HostileInput, ASmallInputCostsOnlyWhatItsWorkNeeds) {
          writeFile(d / "keys.txt", keys);
          return replay(DemoData, d / "keys.txt", d);
        },
-       3, "", {}, "script-ended", 1, 300 * Megabytes},
+       3,
+       "",
+       {},
+       "script-ended",
+       1,
+       300 * Megabytes},
       {"a line of ten million words",
        [](const fs::path& d) {
          std::string line = "key";
@@ -687,7 +797,12 @@ TEST(HostileInput, ASmallInputCostsOnlyWhatItsWorkNeeds) {
          writeFile(d / "words.txt", line + "\n");
          return replay(DemoData, d / "words.txt", d);
        },
-       2, "words\\.txt: line 1: key takes 0 arguments, 10000000 given$", {}, "", 1, 100 * Megabytes},
+       2,
+       "words\\.txt: line 1: key takes 0 arguments, 10000000 given$",
+       {},
+       "",
+       1,
+       100 * Megabytes},
       {"a 5 MB bad token",
        [](const fs::path& d) {
          writeFile(d / "token.txt", "key\n" + std::string(5'000'000, 'x') + "\n");
@@ -699,7 +814,10 @@ TEST(HostileInput, ASmallInputCostsOnlyWhatItsWorkNeeds) {
          writeFile(d / "hash.txt", "# data " + std::string(5'000'000, 'f') + "\n" + readFile(SessionScript));
          return replay(DemoData, d / "hash.txt", d);
        },
-       0, R"re(recorded on another data set \(f{40}\.\.\. \(5000000 bytes\), this one is)re", {}, "gesture"},
+       0,
+       R"re(recorded on another data set \(f{40}\.\.\. \(5000000 bytes\), this one is)re",
+       {},
+       "gesture"},
   });
 }
 
@@ -714,29 +832,49 @@ TEST(HostileInput, MessagesQuoteBadBytesEscapedAndScriptsMayStartWithAByteOrderM
        },
        0, shown + ": 0 errors, 0 warnings$"},
       {"an unexpected argument to the data tool",
-       [=](const fs::path&) { return std::vector<std::string>{DataTool, "check", "a", escapes}; },
-       2, "argument was not expected: " + shown, {}, "", 2},
+       [=](const fs::path&) {
+         return std::vector<std::string>{DataTool, "check", "a", escapes};
+       },
+       2,
+       "argument was not expected: " + shown,
+       {},
+       "",
+       2},
       {"a --script that does not exist",
        [=](const fs::path& d) { return replay(DemoData, d / escapes, d); },
-       2, "--script: File does not exist: .*" + shown, {}, "", 2},
+       2,
+       "--script: File does not exist: .*" + shown,
+       {},
+       "",
+       2},
       {"a --data that does not exist",
        [=](const fs::path& d) { return replay(d / escapes, SessionScript, d); },
-       2, "--data: Path does not exist: .*" + shown, {}, "", 2},
+       2,
+       "--data: Path does not exist: .*" + shown,
+       {},
+       "",
+       2},
       {"the maker's sources in a folder named with escapes",
-       [=](const fs::path& d) { return std::vector<std::string>{MakeData, (d / escapes).string(), (d / "out").string()}; },
+       [=](const fs::path& d) {
+         return std::vector<std::string>{MakeData, (d / escapes).string(), (d / "out").string()};
+       },
        1, "^quillmere-make-data: .*" + shown + "/palette\\.txt"},
       {"a NUL byte in a script line",
        [](const fs::path& d) {
          writeFile(d / "nul.txt", std::string("key\nmo\0ve 1 2\n", 14));
          return replay(DemoData, d / "nul.txt", d);
        },
-       2, R"re(nul\.txt: line 2: unknown command "mo\\x00ve" \(expected key, move, by, down, up or wait\)$)re"},
+       2,
+       R"re(nul\.txt: line 2: unknown command "mo\\x00ve" \(expected key, move, by, down, up or wait\)$)re"},
       {"a script that starts with a byte-order mark",
        [](const fs::path& d) {
          writeFile(d / "marked.txt", "\xEF\xBB\xBF" + readFile(SessionScript));
          return replay(DemoData, d / "marked.txt", d);
        },
-       0, "", {}, "gesture"},
+       0,
+       "",
+       {},
+       "gesture"},
   });
 }
 
@@ -750,8 +888,10 @@ TEST(HostileInput, ClosedStandardDescriptorsAreOpenedOnTheNullDeviceFirst) {
     for (int fd = 0; fd <= 2; ++fd) close(fd);
     kit::openStandardDescriptors();
     const int file = open((dir.path() / "file").c_str(), O_WRONLY | O_CREAT, 0644);
-    struct stat output {}, null {};
-    const bool onNull = fstat(1, &output) == 0 && stat("/dev/null", &null) == 0 && output.st_rdev == null.st_rdev;
+    struct stat output {
+    }, null{};
+    const bool onNull =
+        fstat(1, &output) == 0 && stat("/dev/null", &null) == 0 && output.st_rdev == null.st_rdev;
     _exit(file > 2 && onNull ? 0 : 1);
   }
   int status = 0;

@@ -108,8 +108,9 @@ private:
 struct Fault {
   std::string name;
   std::function<void(const DataCopy&)> apply;
-  std::string error;         // the error line after "quillmere: ", as a regular expression; empty: none
-  std::string created = "";  // the one file the game creates (in the replay's output), a missing palette or font
+  std::string error;  // the error line after "quillmere: ", as a regular expression; empty: none
+  std::string created =
+      "";  // the one file the game creates (in the replay's output), a missing palette or font
 };
 
 std::string escaped(const std::string& text) {
@@ -117,7 +118,8 @@ std::string escaped(const std::string& text) {
 }
 
 const std::string EndsEarly = R"(value \d+: the file ends before it)";
-const std::string EndsEarlyOrOverflows = R"(value \d+: (-?\d+(\.\.\. \(\d+ characters\))? is outside -32768\.\.32767|the file ends before it))";
+const std::string EndsEarlyOrOverflows =
+    R"(value \d+: (-?\d+(\.\.\. \(\d+ characters\))? is outside -32768\.\.32767|the file ends before it))";
 
 std::string firstValue(const fs::path& file) {
   const std::string text = readFile(file);
@@ -138,7 +140,8 @@ std::vector<Fault> faults() {
       {"the clean data", [](const DataCopy&) {}, ""},
       // Short files, one for each reader.
       {"demo.lis cut in half", [](const DataCopy& d) { d.cut("demo.lis"); }, "demo\\.lis: " + EndsEarly},
-      {"solids.txt cut in half", [](const DataCopy& d) { d.cut("solids.txt"); }, "solids\\.txt: " + EndsEarly},
+      {"solids.txt cut in half", [](const DataCopy& d) { d.cut("solids.txt"); },
+       "solids\\.txt: " + EndsEarly},
       {"demo.map cut in half", [](const DataCopy& d) { d.cut("demo.map"); }, "demo\\.map: " + EndsEarly},
       {"a cursor cut in half", [](const DataCopy& d) { d.cut(WalkCursor); }, "mouse22\\.mos: " + EndsEarly},
       {"a tile file shorter than its header", [=](const DataCopy& d) { d.resize(tile, 5); },
@@ -153,7 +156,8 @@ std::vector<Fault> faults() {
       {"40000 in a cursor", [](const DataCopy& d) { d.setValue(WalkCursor, 3, "40000"); },
        "mouse22\\.mos: value 3: 40000 is outside -32768\\.\\.32767"},
       // Separators that do not separate, and the end mark.
-      {"demo.lis saved with lone line feeds", [](const DataCopy& d) { d.replaceAll("demo.lis", "\r\n", "\n"); },
+      {"demo.lis saved with lone line feeds",
+       [](const DataCopy& d) { d.replaceAll("demo.lis", "\r\n", "\n"); },
        "demo\\.lis: " + EndsEarlyOrOverflows},
       {"demo.map with tabs for commas", [](const DataCopy& d) { d.replaceAll("demo.map", ",", "\t"); },
        "demo\\.map: " + EndsEarlyOrOverflows},
@@ -172,7 +176,8 @@ std::vector<Fault> faults() {
        "demo\\.lis: tile 0: file number -3 is outside 0\\.\\.313"},
       {"tile file number 400", [](const DataCopy& d) { d.setValue("demo.lis", 1, "400"); },
        escaped("tiles\\400.spr") + ": cannot be opened: missing"},
-      {"a missing tile file", [=](const DataCopy& d) { d.remove(tile); }, tileName + ": cannot be opened: missing"},
+      {"a missing tile file", [=](const DataCopy& d) { d.remove(tile); },
+       tileName + ": cannot be opened: missing"},
       {"a missing hero file", [](const DataCopy& d) { d.remove("char/wizard7.spr"); },
        escaped("char\\wizard7.spr") + ": cannot be opened: missing"},
       {"the hero directory missing", [](const DataCopy& d) { d.remove("char"); },
@@ -198,9 +203,10 @@ std::vector<Fault> faults() {
        outsideTiles(35, 28, 2, "300")},
       {"layer-1 tile -1 under the hero, tested as the walk begins",
        [](const DataCopy& d) { d.setMapCell(33, 31, 1, "-1"); }, outsideTiles(33, 31, 1, "-1")},
-      {"ground tile 250 where the view never reaches", [](const DataCopy& d) { d.setMapCell(95, 95, 0, "250"); },
-       ""},
-      {"demo.map missing", [](const DataCopy& d) { d.remove("demo.map"); }, "demo\\.map: cannot be opened: missing"},
+      {"ground tile 250 where the view never reaches",
+       [](const DataCopy& d) { d.setMapCell(95, 95, 0, "250"); }, ""},
+      {"demo.map missing", [](const DataCopy& d) { d.remove("demo.map"); },
+       "demo\\.map: cannot be opened: missing"},
       // Cursor values.
       {"cursor value 256", [](const DataCopy& d) { d.setValue(WalkCursor, 3, "256"); },
        "mouse22\\.mos: value 3: 256 is outside 0\\.\\.255"},
@@ -267,7 +273,8 @@ std::vector<Played> playAll(const std::vector<Fault>& table, const fs::path& roo
     }
   };
   std::vector<std::thread> workers;
-  for (unsigned n = 0; n < std::clamp(std::thread::hardware_concurrency(), 1u, 4u); ++n) workers.emplace_back(work);
+  for (unsigned n = 0; n < std::clamp(std::thread::hardware_concurrency(), 1u, 4u); ++n)
+    workers.emplace_back(work);
   for (std::thread& worker : workers) worker.join();
   return played;
 }
@@ -298,7 +305,8 @@ TEST(MalformedWorld, EveryFaultEndsAsDocumentedAndChangesNoFile) {
       EXPECT_EQ(run.errors, "");
       // The same session as on the clean data: the same end, counts and world.
       nlohmann::json expected = controlResult;
-      expected["createdFiles"] = fault.created.empty() ? nlohmann::json::array() : nlohmann::json{fault.created};
+      expected["createdFiles"] =
+          fault.created.empty() ? nlohmann::json::array() : nlohmann::json{fault.created};
       EXPECT_EQ(run.result, expected);
     } else {
       EXPECT_EQ(run.status, 1);

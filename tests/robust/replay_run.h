@@ -17,10 +17,10 @@ namespace robust {
 
 // One finished replay: its exit status, its standard error, what it wrote, and its peak memory.
 struct ReplayRun {
-  int status = -1;      // the exit status, or -1 when it did not exit on its own (a signal)
-  std::string errors;   // standard error, whole
+  int status = -1;        // the exit status, or -1 when it did not exit on its own (a signal)
+  std::string errors;     // standard error, whole
   nlohmann::json result;  // result.json, or null when it was not written
-  long peakRssKb = 0;   // the child's peak resident set
+  long peakRssKb = 0;     // the child's peak resident set
 };
 
 // quillmere-replay --data data --script script --out out, with its standard output and error kept in

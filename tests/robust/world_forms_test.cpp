@@ -15,7 +15,8 @@ void zipFolder(const fs::path& folder, const std::string& under, const fs::path&
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
     if (!entry.is_regular_file()) continue;
     const std::string bytes = readFile(entry.path());
-    entries.push_back({under + entry.path().lexically_relative(folder).generic_string(), {bytes.begin(), bytes.end()}});
+    entries.push_back(
+        {under + entry.path().lexically_relative(folder).generic_string(), {bytes.begin(), bytes.end()}});
   }
   const auto zip = ziptest::makeZip(entries);
   writeFile(archive, std::string(zip.begin(), zip.end()));
@@ -24,7 +25,8 @@ void zipFolder(const fs::path& folder, const std::string& under, const fs::path&
 TEST(WorldForms, AnExportOrAZipPlaysTheFramesOfItsDataFolder) {
   TempDir scratch;
   const fs::path data = QUILLMERE_DEMO_DATA, exported = scratch.path() / "export";
-  ASSERT_EQ(runChild({QUILLMERE_DATA_TOOL, "export", data.string(), exported.string()}, scratch.path()).status, 0);
+  ASSERT_EQ(
+      runChild({QUILLMERE_DATA_TOOL, "export", data.string(), exported.string()}, scratch.path()).status, 0);
   zipFolder(exported, "my world/", scratch.path() / "export.zip");
   zipFolder(data, "", scratch.path() / "data.zip");
   const fs::path script = scratch.path() / "walk.txt";

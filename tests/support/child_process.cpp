@@ -25,7 +25,8 @@ std::string readAll(const std::filesystem::path& file) {
 
 }  // namespace
 
-ChildRun runChild(const std::vector<std::string>& args, const std::filesystem::path& logs, ChildLimits limits) {
+ChildRun runChild(const std::vector<std::string>& args, const std::filesystem::path& logs,
+                  ChildLimits limits) {
   std::filesystem::create_directories(logs);
   const std::filesystem::path stdoutFile = logs / "child-stdout.txt", stderrFile = logs / "child-stderr.txt";
   std::vector<std::string> copies = args;

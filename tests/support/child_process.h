@@ -21,6 +21,7 @@ struct ChildLimits {
 
 // Runs args (args[0] the program's path) and waits for it; its standard output and error go through
 // files in `logs`, which is made first.
-ChildRun runChild(const std::vector<std::string>& args, const std::filesystem::path& logs, ChildLimits limits = {});
+ChildRun runChild(const std::vector<std::string>& args, const std::filesystem::path& logs,
+                  ChildLimits limits = {});
 
 }  // namespace testworld

@@ -21,13 +21,26 @@ std::vector<std::uint8_t> tilePixels(int tile) {
     for (int x = 0; x < TileSide; ++x) {
       int colour = GroundColour;
       switch (tile) {
-        case Wall: colour = WallColour; break;
-        case Rock: colour = (x - 16) * (x - 16) + (y - 16) * (y - 16) < 144 ? RockColour : 0; break;
-        case Bush: colour = BushColour; break;
-        case Roof: colour = RoofColour; break;
-        case Canopy: colour = x < 16 ? CanopyColour : 0; break;
-        case Floor: colour = FloorColour; break;
-        default: break;
+        case Wall:
+          colour = WallColour;
+          break;
+        case Rock:
+          colour = (x - 16) * (x - 16) + (y - 16) * (y - 16) < 144 ? RockColour : 0;
+          break;
+        case Bush:
+          colour = BushColour;
+          break;
+        case Roof:
+          colour = RoofColour;
+          break;
+        case Canopy:
+          colour = x < 16 ? CanopyColour : 0;
+          break;
+        case Floor:
+          colour = FloorColour;
+          break;
+        default:
+          break;
       }
       pixels[y * TileSide + x] = static_cast<std::uint8_t>(colour);
     }
@@ -56,7 +69,8 @@ std::vector<int> cursorValues(int id) {
 std::vector<std::uint8_t> fontBytes() {
   std::vector<formats::GlyphRows> glyphs(formats::FontGlyphs);
   for (int c = 33; c < 127; ++c) glyphs[c].fill(0xFF);
-  return formats::fontFile(8, 10, std::span<const formats::GlyphRows, formats::FontGlyphs>(glyphs.data(), 256));
+  return formats::fontFile(8, 10,
+                           std::span<const formats::GlyphRows, formats::FontGlyphs>(glyphs.data(), 256));
 }
 
 }  // namespace
@@ -103,7 +117,8 @@ TempDir TestWorld::write() const {
   for (int tile = 0; tile < TileKinds; ++tile) tileList[tile] = tile;
   formats::writeFile(dir / TileListFileName, formats::textValues(tileList, 10));
   for (int tile = 0; tile < TileKinds; ++tile) {
-    formats::writeSpriteFile(dir / kit::hostRelative(tileFileName(tile)), TileSide, TileSide, tilePixels(tile));
+    formats::writeSpriteFile(dir / kit::hostRelative(tileFileName(tile)), TileSide, TileSide,
+                             tilePixels(tile));
   }
   for (int frame = 1; frame <= HeroFrameCount; ++frame) {
     formats::writeSpriteFile(dir / kit::hostRelative(heroFrameFileName(frame)), TileSide, TileSide,
@@ -145,7 +160,8 @@ void editLastDigit(const std::filesystem::path& file) {
   writeText(file, text);
 }
 
-Played play(const std::filesystem::path& dataDir, std::string_view script, kit::HeadlessBackend::Options options) {
+Played play(const std::filesystem::path& dataDir, std::string_view script,
+            kit::HeadlessBackend::Options options) {
   return play(dataDir, std::make_unique<kit::HeadlessBackend>(kit::parseScript(script), options));
 }
 

@@ -22,14 +22,14 @@ namespace testworld {
 
 // Tile numbers of the test world; each tile number is also its file number.
 enum Tile : std::int16_t {
-  Ground = 0,      // opaque colour GroundColour, not solid
-  Wall = 1,        // a solid, opaque 32 x 32 square
-  Rock = 2,        // a solid disc of radius 12 about the tile's centre, clear around it
-  Bush = 3,        // an opaque square that is not solid
-  Roof = 4,        // an opaque square for layer 3
-  Canopy = 5,      // the left half filled, the right half clear, for layer 2
-  Floor = 6,       // opaque colour FloorColour
-  TileKinds = 7,   // the list maps every other tile number to the ground's file
+  Ground = 0,     // opaque colour GroundColour, not solid
+  Wall = 1,       // a solid, opaque 32 x 32 square
+  Rock = 2,       // a solid disc of radius 12 about the tile's centre, clear around it
+  Bush = 3,       // an opaque square that is not solid
+  Roof = 4,       // an opaque square for layer 3
+  Canopy = 5,     // the left half filled, the right half clear, for layer 2
+  Floor = 6,      // opaque colour FloorColour
+  TileKinds = 7,  // the list maps every other tile number to the ground's file
 };
 
 inline constexpr int GroundColour = 2;
@@ -44,7 +44,7 @@ inline constexpr int HeroColourBase = 32;
 inline constexpr int HeroMargin = 8;
 // Cursor n is a 16 x 24 image of colour CursorColourBase + n with its hot spot at (0, 0).
 inline constexpr int CursorColourBase = 100;
-inline constexpr int PictureColour = 9;   // stat2.pcx is one colour
+inline constexpr int PictureColour = 9;  // stat2.pcx is one colour
 
 // The palette gives colour c the 6-bit value (c % 64) in red, ((c / 64) * 16) in green, 63 - (c % 64) in
 // blue: every colour is distinct.

@@ -51,7 +51,8 @@ TEST_F(WorldFiles, HotSpotBeyondTheImageKeepsTheOldPicture) {
     write(cursorFileName(7), joined(values, ","));
     loadCursor(7);
     EXPECT_EQ(cursorImage(), asBytes(values));  // the refused bytes stay in CursorImage
-    EXPECT_EQ(pointerImage(), std::vector<std::uint8_t>(kit::defaultArrow().begin(), kit::defaultArrow().end()));
+    EXPECT_EQ(pointerImage(),
+              std::vector<std::uint8_t>(kit::defaultArrow().begin(), kit::defaultArrow().end()));
     EXPECT_TRUE(kit::state().pointer.visible);
   }
 }
@@ -64,7 +65,8 @@ TEST_F(WorldFiles, ValueOutsideAByteFailsThere) {
     auto values = cursorValues(1, 1);
     values[9] = bad;
     write("mouse3.mos", joined(values, ","));
-    EXPECT_EQ(failure([] { loadCursor(3); }), "mouse3.mos: value 10: " + std::to_string(bad) + " is outside 0..255");
+    EXPECT_EQ(failure([] { loadCursor(3); }),
+              "mouse3.mos: value 10: " + std::to_string(bad) + " is outside 0..255");
     const auto image = cursorImage();
     EXPECT_TRUE(std::equal(values.begin(), values.begin() + 9, image.begin()));
     EXPECT_EQ(image[9], 0xAB);

@@ -34,7 +34,8 @@ TEST_F(WorldFiles, SmallMapFillsItsCornerAndLeavesTheRest) {
   loadMap("small.map");
   for (int layer = 0; layer < MapLayers; ++layer) {
     for (int row = 0; row < 5; ++row) {
-      for (int column = 0; column < 10; ++column) ASSERT_EQ(grid(column, row, layer), cellValue(column, row, layer));
+      for (int column = 0; column < 10; ++column)
+        ASSERT_EQ(grid(column, row, layer), cellValue(column, row, layer));
     }
   }
   EXPECT_EQ(grid(10, 0, 0), 8);

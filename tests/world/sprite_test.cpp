@@ -91,9 +91,12 @@ TEST_F(WorldFiles, BadSpriteFilesAreErrorsNamingTheFile) {
   const std::vector<Case> cases{
       {{0xFD, 0, 0, 0, 0, 4}, "bad.spr: 6 bytes is shorter than the 7-byte header"},
       {spriteFile(block(31, 31, 996, 1), 0xFD, 1028), "bad.spr: the payload of 1028 bytes ends after 1000"},
-      {spriteFile(ByteVector(65535, 1)), "bad.spr: a payload of 65535 bytes does not fit the 65534-byte load buffer"},
-      {spriteFile(block(1026, 0, 1027, 1)), "bad.spr: a 1027 x 1 block does not fit the 1030 bytes of a sprite slot"},
-      {spriteFile(block(32, 31, 1056, 1)), "bad.spr: a 33 x 32 block does not fit the 1030 bytes of a sprite slot"},
+      {spriteFile(ByteVector(65535, 1)),
+       "bad.spr: a payload of 65535 bytes does not fit the 65534-byte load buffer"},
+      {spriteFile(block(1026, 0, 1027, 1)),
+       "bad.spr: a 1027 x 1 block does not fit the 1030 bytes of a sprite slot"},
+      {spriteFile(block(32, 31, 1056, 1)),
+       "bad.spr: a 33 x 32 block does not fit the 1030 bytes of a sprite slot"},
       {spriteFile(block(32767, 32767, 0, 1)),
        "bad.spr: a 32768 x 32768 block does not fit the 1030 bytes of a sprite slot"},
   };
@@ -102,7 +105,8 @@ TEST_F(WorldFiles, BadSpriteFilesAreErrorsNamingTheFile) {
     write("bad.spr", c.file);
     EXPECT_EQ(failure([] { loadSprite("bad.spr", world().TileBank[5]); }), c.message);
   }
-  EXPECT_EQ(failure([] { loadSprite("tiles\\404.spr", world().TileBank[5]); }), "tiles\\404.spr: cannot be opened: missing");
+  EXPECT_EQ(failure([] { loadSprite("tiles\\404.spr", world().TileBank[5]); }),
+            "tiles\\404.spr: cannot be opened: missing");
 }
 
 // A catalogue of five tile files (colour = file number + 1) named over and over by the tile list.
@@ -111,7 +115,8 @@ protected:
   void SetUp() override {
     WorldFiles::SetUp();
     for (int n = 0; n < 5; ++n) write(tileFileName(n), spriteFile(tile(static_cast<std::uint8_t>(n + 1))));
-    for (int k = 1; k <= 16; ++k) write(heroFrameFileName(k), spriteFile(tile(static_cast<std::uint8_t>(100 + k))));
+    for (int k = 1; k <= 16; ++k)
+      write(heroFrameFileName(k), spriteFile(tile(static_cast<std::uint8_t>(100 + k))));
     for (int t = 0; t < TileCount; ++t) tileList.push_back(t % 5);
     solids.assign(TileFileCount, 0);
     solids[1] = 1;

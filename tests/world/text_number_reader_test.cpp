@@ -32,11 +32,18 @@ const std::vector<ReadCase> ReadCases{
     {"a second LF after CRLF is inside the next value", "5\r\n\n6", {5, 6}},
     {"lone line feeds join lines", "1\n2\n3", {123}},
     {"a tab joins two numbers", "1\t2,\t,3\t", {12, 0, 3}},
-    {"NULs are dropped", std::string("4\0" "2,\0" "5 \0,6", 10), {42, 5, 6}},
+    {"NULs are dropped",
+     std::string("4\0"
+                 "2,\0"
+                 "5 \0,6",
+                 10),
+     {42, 5, 6}},
     {"code 26 ends the file", "1,2\x1a,3,4", {1, 2}},
-    {"signs and the 16-bit limits", "-32768,32767,+5,-0,0000000000012,-000032768",
+    {"signs and the 16-bit limits",
+     "-32768,32767,+5,-0,0000000000012,-000032768",
      {-32768, 32767, 5, 0, 12, -32768}},
-    {"hexadecimal is a 16-bit pattern", "&H10,&hff,&HFFFF,&H8000,&H7FFF,&H0000FFFF,&H\t1F",
+    {"hexadecimal is a 16-bit pattern",
+     "&H10,&hff,&HFFFF,&H8000,&H7FFF,&H0000FFFF,&H\t1F",
      {16, 255, -1, -32768, 32767, -1, 31}},
     {"octal after &O or & and a digit", "&O17,&o777,&17,&O177777,&0", {15, 511, 15, -1, 0}},
     {"text without a number reads 0", "abc,-,&,&X1,&8,+", {0, 0, 0, 0, 0, 0}},
@@ -69,13 +76,16 @@ TEST(TextNumberReader, ErrorsNameTheFileAndTheValue) {
       {"32768", "t.txt: value 1: 32768 is outside -32768..32767"},
       {"99999999999999999999999", "t.txt: value 1: 99999999999999999999999 is outside -32768..32767"},
       {"1\n2\n3\n4\n5\n6", "t.txt: value 1: 123456 is outside -32768..32767"},
-      {std::string(300, '7'), "t.txt: value 1: 77777777777777777777... (300 characters) is outside -32768..32767"},
+      {std::string(300, '7'),
+       "t.txt: value 1: 77777777777777777777... (300 characters) is outside -32768..32767"},
       {"7,&H10000", "t.txt: value 2: &H10000 is outside &H0..&HFFFF"},
       {"&O200000", "t.txt: value 1: &O200000 is outside &O0..&O177777"},
       {"&200000", "t.txt: value 1: &200000 is outside &O0..&O177777"},
       {"", "t.txt: value 1: the file ends before it"},
       {"   ", "t.txt: value 1: the file ends before it"},
-      {"\x1a" "1", "t.txt: value 1: the file ends before it"},
+      {"\x1a"
+       "1",
+       "t.txt: value 1: the file ends before it"},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -108,7 +118,8 @@ TEST(TextNumberReader, EveryWordReadsTheSameOnBothPaths) {
 
 TEST_F(WorldFiles, ReaderOpensItsFileThroughTheKit) {
   write("empty.txt", "");  // an empty file once handed a null pointer to the NUL search
-  EXPECT_EQ(failure([] { TextNumberReader("empty.txt").next(); }), "empty.txt: value 1: the file ends before it");
+  EXPECT_EQ(failure([] { TextNumberReader("empty.txt").next(); }),
+            "empty.txt: value 1: the file ends before it");
   write("list.txt", "3 , 4\r\n");
   TextNumberReader reader("list.txt");
   EXPECT_EQ(reader.next(), 3);

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/quiet_backend.h"
 #include "kit/kit.h"
 #include "kit/kit_state.h"
+#include "kit/quiet_backend.h"
 #include "tests/support/temp_dir.h"
 #include "world/session.h"
 #include "world/world_state.h"

@@ -20,7 +20,8 @@ enum class Flush { ToDisk, Skip };
 
 // A whole file, written aside and renamed into place. Failure throws std::runtime_error
 // "<file>: cannot be written: <cause>".
-void writeFile(const std::filesystem::path& file, std::span<const std::uint8_t> bytes, Flush flush = Flush::ToDisk);
+void writeFile(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
+               Flush flush = Flush::ToDisk);
 void writeFile(const std::filesystem::path& file, const std::string& text);
 
 // What encode writes to a stream (it returns false when it fails), gathered in memory; nothing when it
@@ -47,7 +48,8 @@ public:
   FileBatch(const FileBatch&) = delete;
   FileBatch& operator=(const FileBatch&) = delete;
 
-  void add(const std::filesystem::path& file, std::span<const std::uint8_t> bytes, Flush flush = Flush::ToDisk);
+  void add(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
+           Flush flush = Flush::ToDisk);
   void commit();
 
 private:

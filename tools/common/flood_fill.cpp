@@ -6,8 +6,11 @@
 namespace quillmere {
 
 std::vector<std::pair<int, int>> floodFill(int width, int height, int x, int y,
-                                           const std::function<bool(int, int)>& passes, std::vector<bool>& seen) {
-  const auto index = [width](int column, int row) { return std::size_t(row) * std::size_t(width) + std::size_t(column); };
+                                           const std::function<bool(int, int)>& passes,
+                                           std::vector<bool>& seen) {
+  const auto index = [width](int column, int row) {
+    return std::size_t(row) * std::size_t(width) + std::size_t(column);
+  };
   std::vector<std::pair<int, int>> cells{{x, y}}, todo{{x, y}};
   seen[index(x, y)] = true;
   while (!todo.empty()) {

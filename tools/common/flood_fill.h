@@ -12,6 +12,7 @@ namespace quillmere {
 // allows, (x, y) first; the first cell is taken as it is. `seen` (width x height bools, row by row) marks
 // each cell reached, so that calls over one grid never take a cell twice.
 std::vector<std::pair<int, int>> floodFill(int width, int height, int x, int y,
-                                           const std::function<bool(int, int)>& passes, std::vector<bool>& seen);
+                                           const std::function<bool(int, int)>& passes,
+                                           std::vector<bool>& seen);
 
 }  // namespace quillmere

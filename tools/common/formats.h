@@ -33,7 +33,9 @@ inline constexpr std::uint8_t PcxPaletteMarker = 0x0C;
 inline constexpr const char* MadeListingFile = ".made-by-quillmere-make-data";
 
 // A 6-bit DAC value widened to 8 bits, as image files hold colours.
-constexpr std::uint8_t widenSixBits(std::uint8_t value) { return static_cast<std::uint8_t>((value * 255 + 31) / 63); }
+constexpr std::uint8_t widenSixBits(std::uint8_t value) {
+  return static_cast<std::uint8_t>((value * 255 + 31) / 63);
+}
 
 // A PixelBlock: word width - 1, word height - 1 (signed 16-bit little-endian), then the pixels row by row.
 // `pixels` holds exactly width x height bytes.

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "tools/common/indexed_png.h"
 #include "tools/common/atomic_write.h"
 #include "tools/common/formats.h"
+#include "tools/common/indexed_png.h"
 
 namespace quillmere {
 
@@ -21,8 +21,8 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-bool writeRows(std::FILE* file, const IndexedImage& image, png_bytep* rows, png_colorp colours, png_textp notes,
-               int noteCount) {
+bool writeRows(std::FILE* file, const IndexedImage& image, png_bytep* rows, png_colorp colours,
+               png_textp notes, int noteCount) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
@@ -50,7 +50,8 @@ bool writeRows(std::FILE* file, const IndexedImage& image, png_bytep* rows, png_
 void writeIndexedPng(const std::filesystem::path& path, const IndexedImage& image) {
   std::vector<png_bytep> rows(std::size_t(image.height));
   for (int y = 0; y < image.height; ++y) {
-    rows[std::size_t(y)] = const_cast<png_bytep>(image.pixels.data()) + std::size_t(y) * std::size_t(image.width);
+    rows[std::size_t(y)] =
+        const_cast<png_bytep>(image.pixels.data()) + std::size_t(y) * std::size_t(image.width);
   }
   std::vector<png_color> colours;
   for (const Rgb& c : image.palette) colours.push_back({c[0], c[1], c[2]});

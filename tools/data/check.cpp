@@ -4,8 +4,8 @@
 #include <ostream>
 
 #include "kit/kit.h"
-#include "tools/data/data_set.h"
 #include "tools/common/tool_error.h"
+#include "tools/data/data_set.h"
 
 namespace quillmere {
 
@@ -26,8 +26,8 @@ int runCheck(const std::filesystem::path& dir, std::ostream& out, std::ostream& 
   report.print(out);
   const int errors = report.count(Severity::Error);
   const int warnings = report.count(Severity::Warning);
-  summary << kit::printable(dir.string()) << ": " << errors << (errors == 1 ? " error, " : " errors, ") << warnings
-          << (warnings == 1 ? " warning" : " warnings") << '\n';
+  summary << kit::printable(dir.string()) << ": " << errors << (errors == 1 ? " error, " : " errors, ")
+          << warnings << (warnings == 1 ? " warning" : " warnings") << '\n';
   return errors > 0 ? 1 : 0;
 }
 

@@ -22,7 +22,8 @@ void checkPicture(DataSet& set, Report& report) {
   const auto& bytes = read.bytes;
   const std::string effect = ": the stat screen shows the world view behind its texts";
   if (!read.bytes) {
-    report.warning(StatPictureFileName, (read.missing ? "missing" : "cannot be read: " + read.problem) + effect);
+    report.warning(StatPictureFileName,
+                   (read.missing ? "missing" : "cannot be read: " + read.problem) + effect);
     return;
   }
   if (kit::drawPcxFile(kit::ModeReplace, 0, 0, StatPictureFileName) == 0) {

@@ -41,7 +41,7 @@ struct DataSet {
   bool mapRead = false;
   int mapWidth = 0;
   int mapHeight = 0;
-  std::vector<int> mapLines;  // the line of each value of the map file
+  std::vector<int> mapLines;                                        // the line of each value of the map file
   std::array<std::optional<CursorImage>, CursorCount + 1> cursors;  // by cursor number, 0 unused
   bool pictureDrawable = false;
 };

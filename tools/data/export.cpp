@@ -8,12 +8,12 @@
 #include <string>
 
 #include "kit/kit_state.h"
+#include "tools/common/formats.h"
+#include "tools/common/indexed_png.h"
+#include "tools/common/tool_error.h"
 #include "tools/data/data_set.h"
 #include "tools/data/exchange.h"
-#include "tools/common/indexed_png.h"
 #include "tools/data/tiled.h"
-#include "tools/common/tool_error.h"
-#include "tools/common/formats.h"
 #include "world/cursor_file.h"
 #include "world/palette_font.h"
 #include "world/sprite_catalogue.h"
@@ -26,7 +26,8 @@ using namespace exchange;
 namespace {
 
 constexpr int PictureSideLimit = 4096;
-constexpr const char* LayerNames[MapLayers] = {"layer 0: ground", "layer 1: under the hero, solid tiles block",
+constexpr const char* LayerNames[MapLayers] = {"layer 0: ground",
+                                               "layer 1: under the hero, solid tiles block",
                                                "layer 2: over the hero", "layer 3: roofs, hidden under them"};
 
 struct Exporter {
@@ -41,7 +42,9 @@ struct Exporter {
     leftOut = true;
   }
   IndexedImage image(int width, int height) const { return IndexedImage(width, height, colours); }
-  void write(const fs::path& name, const IndexedImage& picture) const { writeIndexedPng(out / name, picture); }
+  void write(const fs::path& name, const IndexedImage& picture) const {
+    writeIndexedPng(out / name, picture);
+  }
 };
 
 // ---- Palette and fonts ----
@@ -50,20 +53,23 @@ void exportPalette(Exporter& e) {
   if (!e.set.paletteFound) return e.skip("the palette", std::string(PaletteFileName) + " is missing");
   IndexedImage swatch = e.image(SwatchSide * 16, SwatchSide * 16);
   for (int y = 0; y < swatch.height; ++y) {
-    for (int x = 0; x < swatch.width; ++x) swatch.at(x, y) = std::uint8_t(y / SwatchSide * 16 + x / SwatchSide);
+    for (int x = 0; x < swatch.width; ++x)
+      swatch.at(x, y) = std::uint8_t(y / SwatchSide * 16 + x / SwatchSide);
   }
   e.write(PaletteSwatchFile, swatch);
   std::string gpl = "GIMP Palette\nName: newpal2\nColumns: 16\n#\n";
   for (std::size_t c = 0; c < e.colours.size(); ++c) {
     char line[64];
-    std::snprintf(line, sizeof line, "%3d %3d %3d\tcolour %zu\n", e.colours[c][0], e.colours[c][1], e.colours[c][2], c);
+    std::snprintf(line, sizeof line, "%3d %3d %3d\tcolour %zu\n", e.colours[c][0], e.colours[c][1],
+                  e.colours[c][2], c);
     gpl += line;
   }
   formats::writeFile(e.out / PaletteGimpFile, gpl);
 }
 
 IndexedImage fontSheet(std::span<const std::uint8_t, kit::FontBytes> font) {
-  IndexedImage sheet(GlyphSheetWidth, GlyphSheetHeight, {{0, 0, 0}, {255, 255, 255}, {48, 48, 64}, {128, 128, 144}});
+  IndexedImage sheet(GlyphSheetWidth, GlyphSheetHeight,
+                     {{0, 0, 0}, {255, 255, 255}, {48, 48, 64}, {128, 128, 144}});
   const int width = font[0], height = font[1];
   for (int code = 0; code < 256; ++code) {
     for (int row = 0; row < GlyphCellHeight; ++row) {
@@ -71,7 +77,8 @@ IndexedImage fontSheet(std::span<const std::uint8_t, kit::FontBytes> font) {
       for (int column = 0; column < GlyphCellWidth; ++column) {
         const bool set = bits & (0x80 >> column);
         const bool used = column < width && row < height;
-        sheet.at(code % GlyphSheetColumns * GlyphCellWidth + column, code / GlyphSheetColumns * GlyphCellHeight + row) =
+        sheet.at(code % GlyphSheetColumns * GlyphCellWidth + column,
+                 code / GlyphSheetColumns * GlyphCellHeight + row) =
             used ? (set ? Set : Clear) : (set ? SetUnused : ClearUnused);
       }
     }
@@ -110,7 +117,8 @@ void placeBlock(IndexedImage& sheet, std::span<const std::uint8_t> slot, int cel
   const BlockSize size = blockSize(slot);
   for (int y = 0; y < std::min(size.height, TileSide); ++y) {
     for (int x = 0; x < std::min(size.width, TileSide); ++x) {
-      sheet.at(cellX + x, cellY + y) = slot[BlockHeaderBytes + std::size_t(y) * std::size_t(size.width) + std::size_t(x)];
+      sheet.at(cellX + x, cellY + y) =
+          slot[BlockHeaderBytes + std::size_t(y) * std::size_t(size.width) + std::size_t(x)];
     }
   }
 }
@@ -119,7 +127,7 @@ void exportTiles(Exporter& e) {
   if (!e.set.tileListRead) return e.skip("the tiles", std::string(TileListFileName) + " could not be read");
   const auto& w = world();
   IndexedImage atlas = e.image(AtlasColumns * TileSide, TileCount / AtlasColumns * TileSide);
-  atlas.alpha = {0};  // colour 0 is see-through above the ground, so the editor shows upper layers right
+  atlas.alpha = {0};      // colour 0 is see-through above the ground, so the editor shows upper layers right
   std::set<int> written;  // a file named by several tile numbers is written once
   for (int t = 0; t < TileCount; ++t) {
     if (!e.set.tileLoaded[t]) continue;
@@ -145,7 +153,8 @@ void exportHero(Exporter& e) {
       e.skip(file, "it could not be loaded");
       continue;
     }
-    placeBlock(sheet, w.HeroFrames[slot], slot % HeroSheetColumns * TileSide, slot / HeroSheetColumns * TileSide);
+    placeBlock(sheet, w.HeroFrames[slot], slot % HeroSheetColumns * TileSide,
+               slot / HeroSheetColumns * TileSide);
     auto picture = blockImage(e, w.HeroFrames[slot]);
     if (!picture) {
       e.skip(file, "its block draws nothing");
@@ -162,7 +171,8 @@ void exportHero(Exporter& e) {
 void exportCursors(Exporter& e) {
   std::vector<std::uint8_t> alpha(256, 255);
   alpha[kit::CursorTransparent] = 0;
-  IndexedImage sheet = e.image(CursorSheetColumns * kit::CursorWidth, CursorCount / CursorSheetColumns * kit::CursorHeight);
+  IndexedImage sheet =
+      e.image(CursorSheetColumns * kit::CursorWidth, CursorCount / CursorSheetColumns * kit::CursorHeight);
   std::fill(sheet.pixels.begin(), sheet.pixels.end(), kit::CursorTransparent);
   sheet.alpha = alpha;
   for (int id = 1; id <= CursorCount; ++id) {
@@ -176,7 +186,8 @@ void exportCursors(Exporter& e) {
     cursor.alpha = alpha;
     cursor.notes[HotSpotNote] = std::to_string((*image)[0]) + " " + std::to_string((*image)[1]);
     e.write(fs::path(CursorDir) / ("mouse" + std::to_string(id) + ".png"), cursor);
-    const int x0 = (id - 1) % CursorSheetColumns * kit::CursorWidth, y0 = (id - 1) / CursorSheetColumns * kit::CursorHeight;
+    const int x0 = (id - 1) % CursorSheetColumns * kit::CursorWidth,
+              y0 = (id - 1) / CursorSheetColumns * kit::CursorHeight;
     for (int y = 0; y < kit::CursorHeight; ++y) {
       for (int x = 0; x < kit::CursorWidth; ++x) sheet.at(x0 + x, y0 + y) = cursor.at(x, y);
     }
@@ -186,13 +197,15 @@ void exportCursors(Exporter& e) {
 
 // The kit decodes the picture onto its 640 x 480 page; a larger one is drawn once for every screenful.
 void exportPicture(Exporter& e) {
-  if (!e.set.pictureDrawable) return e.skip("the status picture", std::string(StatPictureFileName) + " cannot be drawn");
+  if (!e.set.pictureDrawable)
+    return e.skip("the status picture", std::string(StatPictureFileName) + " cannot be drawn");
   const auto bytes = kit::openDataFile(StatPictureFileName).bytes;
   if (!bytes) return e.skip("the status picture", std::string(StatPictureFileName) + " cannot be read");
   const auto word = [&](int at) { return (*bytes)[at] | (*bytes)[at + 1] << 8; };
   const int width = word(8) - word(4) + 1, height = word(10) - word(6) + 1;
   if (width > PictureSideLimit || height > PictureSideLimit) {
-    return e.skip("the status picture", "it is larger than " + std::to_string(PictureSideLimit) + " pixels a side");
+    return e.skip("the status picture",
+                  "it is larger than " + std::to_string(PictureSideLimit) + " pixels a side");
   }
   IndexedImage picture = e.image(width, height);
   const auto& page = kit::state().pages[kit::state().drawPage];
@@ -216,8 +229,13 @@ void exportTileset(Exporter& e) {
     return e.skip("the tileset", "the tile list or the solid list could not be read");
   }
   const auto& w = world();
-  TilesetDescription tileset{"quillmere tiles", AtlasFile, AtlasColumns, AtlasColumns * TileSide,
-                             TileCount / AtlasColumns * TileSide, {}, {}};
+  TilesetDescription tileset{"quillmere tiles",
+                             AtlasFile,
+                             AtlasColumns,
+                             AtlasColumns * TileSide,
+                             TileCount / AtlasColumns * TileSide,
+                             {},
+                             {}};
   std::string solids;
   for (int n = 0; n < TileFileCount; ++n) {
     if (n > 0) solids += ',';
@@ -258,7 +276,8 @@ void exportMap(Exporter& e) {
   if (width <= 0 || height <= 0) return e.skip("the map", "its size gives no cell");
   std::vector<LayerDescription> layers;
   for (int layer = 0; layer < MapLayers; ++layer) layers.push_back(mapLayer(layer, width, height));
-  formats::writeFile(e.out / MapFile, mapJson(width, height, TilesetFile, {{MadeByProperty, MadeByValue}}, layers));
+  formats::writeFile(e.out / MapFile,
+                     mapJson(width, height, TilesetFile, {{MadeByProperty, MadeByValue}}, layers));
   exportMapPicture(e);
 }
 
@@ -274,7 +293,8 @@ void exportMapPicture(Exporter& e) {
       kit::fillBox(kit::ModeReplace, 0, 0, 0, kit::ScreenWidth - 1, kit::ScreenHeight - 1);
       for (int layer = 0; layer < MapLayers; ++layer) {
         for (int row = std::max(0, top - 1); row <= std::min(MapSize - 1, top + screenRows); ++row) {
-          for (int column = std::max(0, left - 1); column <= std::min(MapSize - 1, left + screenColumns); ++column) {
+          for (int column = std::max(0, left - 1); column <= std::min(MapSize - 1, left + screenColumns);
+               ++column) {
             const int tile = w.MapGrid(column, row, layer);
             if (!isTileNumber(tile) || (layer > 0 && tile == 0)) continue;
             const int x = (column - left) * TileSide, y = (row - top) * TileSide;
@@ -288,7 +308,8 @@ void exportMapPicture(Exporter& e) {
       }
       for (int y = 0; y < std::min(kit::ScreenHeight, (MapSize - top) * TileSide); ++y) {
         for (int x = 0; x < std::min(kit::ScreenWidth, (MapSize - left) * TileSide); ++x) {
-          picture.at(left * TileSide + x, top * TileSide + y) = page[std::size_t(y) * kit::ScreenWidth + std::size_t(x)];
+          picture.at(left * TileSide + x, top * TileSide + y) =
+              page[std::size_t(y) * kit::ScreenWidth + std::size_t(x)];
         }
       }
     }

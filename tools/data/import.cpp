@@ -9,13 +9,13 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "tools/data/data_set.h"
-#include "tools/data/exchange.h"
-#include "tools/common/indexed_png.h"
-#include "tools/data/tiled.h"
-#include "tools/common/tool_error.h"
 #include "tools/common/atomic_write.h"
 #include "tools/common/formats.h"
+#include "tools/common/indexed_png.h"
+#include "tools/common/tool_error.h"
+#include "tools/data/data_set.h"
+#include "tools/data/exchange.h"
+#include "tools/data/tiled.h"
 #include "world/palette_font.h"
 #include "world/sprite_catalogue.h"
 
@@ -28,13 +28,13 @@ namespace {
 
 constexpr int Colours = 256;
 
-
 FileBytes asBytes(const std::string& text) { return FileBytes(text.begin(), text.end()); }
 
 std::optional<int> wholeNumber(std::string_view text, int low, int high) {
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) return std::nullopt;
+  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+    return std::nullopt;
   return value;
 }
 
@@ -49,7 +49,8 @@ std::optional<std::pair<int, int>> numberPair(const std::string& text, int low, 
 }
 
 // The picture's colours must be the game's where both have an entry: the indices are what the game draws.
-void checkColours(const fs::path& file, const IndexedImage& image, const std::optional<GamePalette>& palette) {
+void checkColours(const fs::path& file, const IndexedImage& image,
+                  const std::optional<GamePalette>& palette) {
   if (!palette) return;
   const std::vector<Rgb> game = widenPalette(*palette);
   for (std::size_t i = 0; i < std::min(image.palette.size(), game.size()); ++i) {
@@ -59,8 +60,9 @@ void checkColours(const fs::path& file, const IndexedImage& image, const std::op
       rgb += std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + ")";
       return rgb;
     };
-    refuse(file, "colour " + std::to_string(i) + " is " + text(image.palette[i]) + " where the game's palette has " +
-                     text(game[i]) + ": the picture is not in the game's palette");
+    refuse(file, "colour " + std::to_string(i) + " is " + text(image.palette[i]) +
+                     " where the game's palette has " + text(game[i]) +
+                     ": the picture is not in the game's palette");
   }
 }
 
@@ -80,8 +82,9 @@ const std::string* property(const Properties& properties, const char* name) {
 void checkOurTileset(const fs::path& file, const TiledTileset& tileset) {
   const std::string* madeBy = property(tileset.properties, MadeByProperty);
   if (madeBy == nullptr || *madeBy != MadeByValue) {
-    refuse(file, "the tileset " + tileset.origin + " was not made by quillmere-data export; only its own "
-                 "tileset maps tiles to the game's tile numbers");
+    refuse(file, "the tileset " + tileset.origin +
+                     " was not made by quillmere-data export; only its own "
+                     "tileset maps tiles to the game's tile numbers");
   }
   if (tileset.tileCount != TileCount) {
     refuse(file, "the tileset " + tileset.origin + " holds " + std::to_string(tileset.tileCount) +
@@ -114,9 +117,11 @@ std::map<std::pair<int, int>, int> keptCells(const fs::path& file, const TiledLa
     const auto column = wholeNumber(item.substr(0, comma), 0, MapSize - 1);
     const auto row = comma < equals ? wholeNumber(item.substr(comma + 1, equals - comma - 1), 0, MapSize - 1)
                                     : std::nullopt;
-    const auto value = equals != std::string::npos ? wholeNumber(item.substr(equals + 1), -32768, 32767) : std::nullopt;
+    const auto value =
+        equals != std::string::npos ? wholeNumber(item.substr(equals + 1), -32768, 32767) : std::nullopt;
     if (!column || !row || !value) {
-      refuse(file, "layer \"" + layer.name + "\": \"" + excerpt(item) + "\" in its cellValues is not column,row=value");
+      refuse(file, "layer \"" + layer.name + "\": \"" + excerpt(item) +
+                       "\" in its cellValues is not column,row=value");
     }
     cells[{*column, *row}] = *value;
   }
@@ -124,8 +129,8 @@ std::map<std::pair<int, int>, int> keptCells(const fs::path& file, const TiledLa
 }
 
 // One layer's cells: gid - firstgid is the tile number; an empty cell takes its kept value, else 0.
-void layerValues(const fs::path& file, const TiledLayer& layer, int index, int firstGid, int width, int height,
-                 std::vector<int>& values) {
+void layerValues(const fs::path& file, const TiledLayer& layer, int index, int firstGid, int width,
+                 int height, std::vector<int>& values) {
   if (layer.width != width || layer.height != height ||
       layer.gids.size() != std::size_t(width) * std::size_t(height)) {
     refuse(file, "layer \"" + layer.name + "\" does not hold " + std::to_string(width) + " x " +
@@ -135,17 +140,20 @@ void layerValues(const fs::path& file, const TiledLayer& layer, int index, int f
   for (int row = 0; row < height; ++row) {
     for (int column = 0; column < width; ++column) {
       const std::uint32_t gid = layer.gids[std::size_t(row) * std::size_t(width) + std::size_t(column)];
-      const std::string cell = "layer \"" + layer.name + "\" cell (" + std::to_string(column) + ", " +
-                               std::to_string(row) + ")";
-      if (gid & GidFlagBits) refuse(file, cell + " holds a flipped or rotated tile; the game draws tiles only as they are");
+      const std::string cell =
+          "layer \"" + layer.name + "\" cell (" + std::to_string(column) + ", " + std::to_string(row) + ")";
+      if (gid & GidFlagBits)
+        refuse(file, cell + " holds a flipped or rotated tile; the game draws tiles only as they are");
       if (gid == 0) {
         const auto found = kept.find({column, row});
-        if (found == kept.end() && index == 0) refuse(file, cell + " is empty; every ground cell needs a tile");
+        if (found == kept.end() && index == 0)
+          refuse(file, cell + " is empty; every ground cell needs a tile");
         values.push_back(found == kept.end() ? 0 : found->second);
         continue;
       }
       if (gid < std::uint32_t(firstGid) || gid - std::uint32_t(firstGid) >= std::uint32_t(TileCount)) {
-        refuse(file, cell + " holds gid " + std::to_string(gid) + ", which names no tile of the game's tileset");
+        refuse(file,
+               cell + " holds gid " + std::to_string(gid) + ", which names no tile of the game's tileset");
       }
       values.push_back(int(gid) - firstGid);
     }
@@ -163,14 +171,17 @@ GamePalette readGamePalette(const fs::path& file) {
 
 FileBytes importSprite(const fs::path& png, const std::optional<GamePalette>& palette) {
   const IndexedImage image = readPicture(png, palette);
-  if (std::size_t(image.width) * std::size_t(image.height) + BlockHeaderBytes > std::size_t(SpriteCopyBytes)) {
-    refuse(png, "a " + std::to_string(image.width) + " x " + std::to_string(image.height) + " picture does not fit the " +
-                    std::to_string(SpriteCopyBytes) + " bytes of a sprite slot (32 x 32 does)");
+  if (std::size_t(image.width) * std::size_t(image.height) + BlockHeaderBytes >
+      std::size_t(SpriteCopyBytes)) {
+    refuse(png, "a " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+                    " picture does not fit the " + std::to_string(SpriteCopyBytes) +
+                    " bytes of a sprite slot (32 x 32 does)");
   }
   return formats::rawImageFile(formats::pixelBlock(image.width, image.height, image.pixels));
 }
 
-FileBytes importCursor(const fs::path& png, std::optional<HotSpot> hot, const std::optional<GamePalette>& palette) {
+FileBytes importCursor(const fs::path& png, std::optional<HotSpot> hot,
+                       const std::optional<GamePalette>& palette) {
   const IndexedImage image = readPicture(png, palette);
   if (image.width != kit::CursorWidth || image.height != kit::CursorHeight) {
     refuse(png, "a " + std::to_string(image.width) + " x " + std::to_string(image.height) +
@@ -212,7 +223,8 @@ FileBytes importPalette(const fs::path& gpl) {
   int count = 0, number = 1;
   while (std::getline(lines, line)) {
     ++number;
-    if (line.empty() || line.starts_with('#') || line.starts_with("Name:") || line.starts_with("Columns:")) continue;
+    if (line.empty() || line.starts_with('#') || line.starts_with("Name:") || line.starts_with("Columns:"))
+      continue;
     std::istringstream fields(line);
     int rgb[3];
     if (!(fields >> rgb[0] >> rgb[1] >> rgb[2]) || std::min({rgb[0], rgb[1], rgb[2]}) < 0 ||
@@ -252,8 +264,9 @@ FileBytes importFont(const fs::path& png, std::optional<GlyphSize> size) {
     }
   }
   try {
-    return formats::fontFile(size->width, size->height,
-                             std::span<const formats::GlyphRows, formats::FontGlyphs>(glyphs.data(), formats::FontGlyphs));
+    return formats::fontFile(
+        size->width, size->height,
+        std::span<const formats::GlyphRows, formats::FontGlyphs>(glyphs.data(), formats::FontGlyphs));
   } catch (const std::invalid_argument&) {
     refuse(png, "glyphs of " + std::to_string(size->width) + " x " + std::to_string(size->height) +
                     " cannot be drawn; the kit draws 1..8 x 1..16");
@@ -266,53 +279,62 @@ TileLists importTileset(const fs::path& file) {
   std::vector<int> fileNumbers(TileCount);
   std::map<int, std::pair<int, bool>> solidWish;  // file number -> (tile, solid) that asked first
   const std::string* solidsText = property(tileset.properties, SolidsProperty);
-  std::vector<int> solids = solidsText ? commaNumbers(*solidsText, TileFileCount, -32768, 32767) : std::vector<int>{};
+  std::vector<int> solids =
+      solidsText ? commaNumbers(*solidsText, TileFileCount, -32768, 32767) : std::vector<int>{};
   if (solids.empty()) refuse(file, "its solids property does not hold 314 whole numbers");
   for (int t = 0; t < TileCount; ++t) {
     const auto tile = tileset.tileProperties.find(t);
-    const std::string* number = tile == tileset.tileProperties.end() ? nullptr : property(tile->second, FileNumberProperty);
+    const std::string* number =
+        tile == tileset.tileProperties.end() ? nullptr : property(tile->second, FileNumberProperty);
     // The game opens tiles\<fileNumber>.spr and looks the number up in the solid list: 0..313 only.
     const auto fileNumber = number ? wholeNumber(*number, 0, LastTileFileNumber) : std::nullopt;
     if (!fileNumber) {
-      refuse(file, "tile " + std::to_string(t) + " has no fileNumber property of 0.." + std::to_string(LastTileFileNumber));
+      refuse(file, "tile " + std::to_string(t) + " has no fileNumber property of 0.." +
+                       std::to_string(LastTileFileNumber));
     }
     fileNumbers[std::size_t(t)] = *fileNumber;
     const std::string* solid = property(tile->second, SolidProperty);
     if (solid == nullptr) continue;
-    if (*solid != "true" && *solid != "false") refuse(file, "tile " + std::to_string(t) + ": solid is not true or false");
+    if (*solid != "true" && *solid != "false")
+      refuse(file, "tile " + std::to_string(t) + ": solid is not true or false");
     const bool wanted = *solid == "true";
     const auto [earlier, first] = solidWish.try_emplace(*fileNumber, t, wanted);
     if (!first && earlier->second.second != wanted) {
-      refuse(file, "tiles " + std::to_string(earlier->second.first) + " and " + std::to_string(t) + " share file " +
-                       std::to_string(*fileNumber) + " but not its solid flag");
+      refuse(file, "tiles " + std::to_string(earlier->second.first) + " and " + std::to_string(t) +
+                       " share file " + std::to_string(*fileNumber) + " but not its solid flag");
     }
     // The list keeps its own value (2, -1, ...) while it says the same as the tile.
     int& entry = solids[std::size_t(*fileNumber)];
     if ((entry > 0) != wanted) entry = wanted ? 1 : 0;
   }
-  return {asBytes(formats::textValues(fileNumbers, ListValuesPerLine)), asBytes(formats::textValues(solids, ListValuesPerLine))};
+  return {asBytes(formats::textValues(fileNumbers, ListValuesPerLine)),
+          asBytes(formats::textValues(solids, ListValuesPerLine))};
 }
 
 FileBytes importMap(const fs::path& file) {
   const TiledMap map = readTiledMap(file);
   if (map.tilesets.size() != 1) {
-    refuse(file, "uses " + std::to_string(map.tilesets.size()) + " tilesets; the world has one, " + TilesetFile);
+    refuse(file,
+           "uses " + std::to_string(map.tilesets.size()) + " tilesets; the world has one, " + TilesetFile);
   }
   checkOurTileset(file, map.tilesets.front());
   // Gid 0 is an empty cell, so a tileset's first gid is 1 or more; anything less would shift every tile.
   if (map.tilesets.front().firstGid < 1) {
-    refuse(file, "the tileset's firstgid is " + std::to_string(map.tilesets.front().firstGid) + "; gids start at 1");
+    refuse(file, "the tileset's firstgid is " + std::to_string(map.tilesets.front().firstGid) +
+                     "; gids start at 1");
   }
   if (map.width < 1 || map.height < 1 || map.width > MapSize || map.height > MapSize) {
     refuse(file, "a " + std::to_string(map.width) + " x " + std::to_string(map.height) +
                      " map; the world holds 1..96 x 1..96 cells");
   }
   if (map.layers.size() != MapLayers) {
-    refuse(file, std::to_string(map.layers.size()) + " tile layers; the world has 4 (ground, then layers 1, 2, 3)");
+    refuse(file,
+           std::to_string(map.layers.size()) + " tile layers; the world has 4 (ground, then layers 1, 2, 3)");
   }
   std::vector<int> values{map.width, map.height};
   for (int layer = 0; layer < MapLayers; ++layer) {
-    layerValues(file, map.layers[std::size_t(layer)], layer, map.tilesets.front().firstGid, map.width, map.height, values);
+    layerValues(file, map.layers[std::size_t(layer)], layer, map.tilesets.front().firstGid, map.width,
+                map.height, values);
   }
   const std::vector<int> size(values.begin(), values.begin() + 2);
   const std::vector<int> cells(values.begin() + 2, values.end());
@@ -339,7 +361,8 @@ std::vector<std::pair<fs::path, FileBytes>> importWorld(const fs::path& exportDi
     std::copy(bytes.begin(), bytes.end(), palette->begin());
     files.emplace_back(PaletteFileName, std::move(bytes));
   }
-  if (inputExists(exportDir / FontSheetFile)) files.emplace_back(FontFileName, importFont(exportDir / FontSheetFile, {}));
+  if (inputExists(exportDir / FontSheetFile))
+    files.emplace_back(FontFileName, importFont(exportDir / FontSheetFile, {}));
   for (const char* sub : {TileFolder, HeroFolder}) {
     for (const fs::path& png : inputFilesIn(exportDir / sub)) {
       if (png.extension() != ".png") continue;
@@ -350,13 +373,15 @@ std::vector<std::pair<fs::path, FileBytes>> importWorld(const fs::path& exportDi
     const fs::path png = exportDir / CursorDir / ("mouse" + std::to_string(id) + ".png");
     if (inputExists(png)) files.emplace_back(cursorFileName(id), importCursor(png, {}, palette));
   }
-  if (inputExists(exportDir / PictureFile)) files.emplace_back(StatPictureFileName, importPicture(exportDir / PictureFile, palette));
+  if (inputExists(exportDir / PictureFile))
+    files.emplace_back(StatPictureFileName, importPicture(exportDir / PictureFile, palette));
   if (const fs::path tileset = eitherForm(exportDir, TilesetFile, ".tsx"); inputExists(tileset)) {
     TileLists lists = importTileset(tileset);
     files.emplace_back(TileListFileName, std::move(lists.tileList));
     files.emplace_back(SolidListFileName, std::move(lists.solidList));
   }
-  if (const fs::path map = eitherForm(exportDir, MapFile, ".tmx"); inputExists(map)) files.emplace_back(MapFileName, importMap(map));
+  if (const fs::path map = eitherForm(exportDir, MapFile, ".tmx"); inputExists(map))
+    files.emplace_back(MapFileName, importMap(map));
   return files;
 }
 

@@ -32,7 +32,7 @@ GamePalette readGamePalette(const std::filesystem::path& file);
 FileBytes importSprite(const std::filesystem::path& png, const std::optional<GamePalette>& palette);
 // A 16 x 24 indexed PNG to a cursor file (.mos); the hot spot from `hot`, else from the PNG's note.
 FileBytes importCursor(const std::filesystem::path& png, std::optional<HotSpot> hot,
-                   const std::optional<GamePalette>& palette);
+                       const std::optional<GamePalette>& palette);
 // An indexed PNG to a PCX picture; the PCX palette is `palette`, else the PNG's own colours.
 FileBytes importPicture(const std::filesystem::path& png, const std::optional<GamePalette>& palette);
 // A GIMP palette of 256 colours to a palette file (.pal).

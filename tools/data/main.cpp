@@ -7,13 +7,13 @@
 
 #include "app/help_layout.h"
 #include "kit/kit.h"
-#include "tools/data/check.h"
-#include "tools/data/world_source.h"
-#include "tools/data/export.h"
-#include "tools/data/import.h"
-#include "tools/common/tool_error.h"
 #include "tools/common/atomic_write.h"
 #include "tools/common/formats.h"
+#include "tools/common/tool_error.h"
+#include "tools/data/check.h"
+#include "tools/data/export.h"
+#include "tools/data/import.h"
+#include "tools/data/world_source.h"
 
 namespace quillmere {
 
@@ -84,18 +84,22 @@ int runTool(int argc, char** argv) {
   CLI::App* sprite = importKind(*import, "sprite", "an indexed PNG to a sprite file", options);
   CLI::App* cursor = importKind(*import, "cursor", "a 16 x 24 indexed PNG to a cursor file", options);
   CLI::App* picture = importKind(*import, "picture", "an indexed PNG to a PCX picture (stat2.pcx)", options);
-  CLI::App* palette = importKind(*import, "palette", "a GIMP palette of 256 colours to a palette file", options);
+  CLI::App* palette =
+      importKind(*import, "palette", "a GIMP palette of 256 colours to a palette file", options);
   CLI::App* font = importKind(*import, "font", "a font sheet to a font file", options);
-  CLI::App* tileset = importKind(*import, "tileset", "the exported tileset to demo.lis and solids.txt", options);
+  CLI::App* tileset =
+      importKind(*import, "tileset", "the exported tileset to demo.lis and solids.txt", options);
   CLI::App* map = importKind(*import, "map", "a Tiled map to demo.map", options);
   CLI::App* all = importKind(*import, "all", "a whole export directory to a data directory", options);
   for (CLI::App* kind : {sprite, cursor}) {
     kind->add_option("--palette", options.palette, "a palette file (.pal) the picture's colours must match")
         ->type_name("FILE");
   }
-  picture->add_option("--palette", options.palette,
-                      "a palette file (.pal) the picture's colours must match, written into the PCX as its palette "
-                      "(otherwise the picture's own colours are)")
+  picture
+      ->add_option(
+          "--palette", options.palette,
+          "a palette file (.pal) the picture's colours must match, written into the PCX as its palette "
+          "(otherwise the picture's own colours are)")
       ->type_name("FILE");
   cursor->add_option("--hot", options.hot, "the hot spot (otherwise the picture's own note)")
       ->expected(2)
@@ -117,13 +121,15 @@ int runTool(int argc, char** argv) {
     if (exportCommand->parsed()) return runExport(dir, out, std::cerr);
     if (sprite->parsed()) write(options.out, importSprite(options.in, options.gamePalette()));
     if (cursor->parsed()) {
-      const auto hot = options.hot.empty() ? std::nullopt : std::optional(HotSpot{options.hot[0], options.hot[1]});
+      const auto hot =
+          options.hot.empty() ? std::nullopt : std::optional(HotSpot{options.hot[0], options.hot[1]});
       write(options.out, importCursor(options.in, hot, options.gamePalette()));
     }
     if (picture->parsed()) write(options.out, importPicture(options.in, options.gamePalette()));
     if (palette->parsed()) write(options.out, importPalette(options.in));
     if (font->parsed()) {
-      const auto size = options.glyph.empty() ? std::nullopt : std::optional(GlyphSize{options.glyph[0], options.glyph[1]});
+      const auto size =
+          options.glyph.empty() ? std::nullopt : std::optional(GlyphSize{options.glyph[0], options.glyph[1]});
       write(options.out, importFont(options.in, size));
     }
     if (tileset->parsed()) {

@@ -31,13 +31,16 @@ bool heroMayStandOn(int column, int row) {
 }
 
 std::size_t cellIndex(int column, int row) { return std::size_t(row) * MapSize + std::size_t(column); }
-std::size_t originIndex(int column, int row) { return std::size_t(row) * OriginColumns + std::size_t(column); }
+std::size_t originIndex(int column, int row) {
+  return std::size_t(row) * OriginColumns + std::size_t(column);
+}
 
 // The flood fill over view origins from the start view.
 std::vector<bool> reachableOrigins() {
   std::vector<bool> seen(OriginColumns * OriginRows);
-  floodFill(OriginColumns, OriginRows, StartViewColumn, StartViewRow,
-            [](int c, int r) { return heroMayStandOn(c + HeroGridColumn, r + HeroGridRow); }, seen);
+  floodFill(
+      OriginColumns, OriginRows, StartViewColumn, StartViewRow,
+      [](int c, int r) { return heroMayStandOn(c + HeroGridColumn, r + HeroGridRow); }, seen);
   return seen;
 }
 
@@ -48,7 +51,8 @@ std::vector<int> originSums(const std::vector<bool>& origins) {
   const auto at = [](int c, int r) { return std::size_t(r) * (OriginColumns + 1) + std::size_t(c); };
   for (int r = 0; r < OriginRows; ++r) {
     for (int c = 0; c < OriginColumns; ++c) {
-      sums[at(c + 1, r + 1)] = sums[at(c, r + 1)] + sums[at(c + 1, r)] - sums[at(c, r)] + (origins[originIndex(c, r)] ? 1 : 0);
+      sums[at(c + 1, r + 1)] =
+          sums[at(c, r + 1)] + sums[at(c + 1, r)] - sums[at(c, r)] + (origins[originIndex(c, r)] ? 1 : 0);
     }
   }
   return sums;
@@ -70,21 +74,25 @@ MapReach reachOfMap() {
   const std::vector<bool> origins = reachableOrigins();
   const std::vector<int> sums = originSums(origins);
   const auto originsIn = [&](int c1, int r1, int c2, int r2) {  // inclusive, cut to the origin grid
-    c1 = std::max(c1, 0), r1 = std::max(r1, 0), c2 = std::min(c2, OriginColumns - 1), r2 = std::min(r2, OriginRows - 1);
+    c1 = std::max(c1, 0), r1 = std::max(r1, 0), c2 = std::min(c2, OriginColumns - 1),
+    r2 = std::min(r2, OriginRows - 1);
     if (c1 > c2 || r1 > r2) return 0;
     const auto at = [](int c, int r) { return std::size_t(r) * (OriginColumns + 1) + std::size_t(c); };
     return sums[at(c2 + 1, r2 + 1)] - sums[at(c1, r2 + 1)] - sums[at(c2 + 1, r1)] + sums[at(c1, r1)];
   };
-  MapReach reach{std::vector<bool>(MapSize * MapSize), std::vector<bool>(MapSize * MapSize), originsIn(0, 0, 95, 95)};
+  MapReach reach{std::vector<bool>(MapSize * MapSize), std::vector<bool>(MapSize * MapSize),
+                 originsIn(0, 0, 95, 95)};
   for (int row = 0; row < MapSize; ++row) {
     for (int column = 0; column < MapSize; ++column) {
-      reach.viewed[cellIndex(column, row)] = originsIn(column - (ViewColumns - 1), row - (ViewRows - 1), column, row) > 0;
+      reach.viewed[cellIndex(column, row)] =
+          originsIn(column - (ViewColumns - 1), row - (ViewRows - 1), column, row) > 0;
     }
   }
   for (int r = 0; r < OriginRows; ++r) {
     for (int c = 0; c < OriginColumns; ++c) {
       if (!origins[originIndex(c, r)]) continue;
-      for (const CollisionCell& cell : CollisionCells) reach.collided[cellIndex(c + cell.column, r + cell.row)] = true;
+      for (const CollisionCell& cell : CollisionCells)
+        reach.collided[cellIndex(c + cell.column, r + cell.row)] = true;
     }
   }
   return reach;

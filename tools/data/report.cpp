@@ -56,8 +56,9 @@ void Report::print(std::ostream& out) const {
   }
   for (const std::string& file : tailOrder) {
     const Tail& tail = tails[file];
-    out << kit::printable(file) << ": " << tail.errors + tail.warnings << " more problems not listed (" << tail.errors
-        << " errors, " << tail.warnings << " warnings)  [" << (tail.errors > 0 ? "error" : "warning") << "]\n";
+    out << kit::printable(file) << ": " << tail.errors + tail.warnings << " more problems not listed ("
+        << tail.errors << " errors, " << tail.warnings << " warnings)  ["
+        << (tail.errors > 0 ? "error" : "warning") << "]\n";
   }
 }
 

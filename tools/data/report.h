@@ -20,7 +20,9 @@ public:
   void report(DataProblem problem) override;
   bool collects() const override { return true; }
 
-  void warning(const std::string& file, const std::string& what) { report(fileProblem(file, what, Severity::Warning)); }
+  void warning(const std::string& file, const std::string& what) {
+    report(fileProblem(file, what, Severity::Warning));
+  }
 
   const std::vector<Problem>& problems() const { return problems_; }
   int count(Severity severity) const;

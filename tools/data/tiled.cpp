@@ -7,8 +7,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "tools/data/exchange.h"
 #include "tools/common/tool_error.h"
+#include "tools/data/exchange.h"
 #include "tools/data/xml_tree.h"
 #include "world/world_state.h"
 
@@ -22,7 +22,6 @@ namespace {
 
 constexpr const char* TiledVersion = "1.8.2";
 constexpr const char* FormatVersion = "1.8";
-
 
 bool isXml(const fs::path& file, const char* extension) { return file.extension() == extension; }
 
@@ -41,13 +40,15 @@ std::string plainMessage(const json::exception& error) {
   refuse(file, std::string("uses more than one tileset; the world has one, ") + exchange::TilesetFile);
 }
 [[noreturn]] void refuseTileLayers(const fs::path& file) {
-  refuse(file, "more than " + std::to_string(MapLayers) + " tile layers; the world has 4 (ground, then layers 1, 2, 3)");
+  refuse(file, "more than " + std::to_string(MapLayers) +
+                   " tile layers; the world has 4 (ground, then layers 1, 2, 3)");
 }
 [[noreturn]] void refuseTileEntries(const fs::path& file) {
   refuse(file, "more than " + std::to_string(TileCount) + " tile entries; the world has 250 tiles");
 }
 [[noreturn]] void refuseCells(const fs::path& file) {
-  refuse(file, "a layer of more than " + std::to_string(MapSize * MapSize) + " cells; the world is at most 96 x 96");
+  refuse(file, "a layer of more than " + std::to_string(MapSize * MapSize) +
+                   " cells; the world is at most 96 x 96");
 }
 constexpr std::size_t MostCells = std::size_t(MapSize) * MapSize;
 
@@ -97,7 +98,8 @@ private:
     Open& list = open_.back();
     ++list.values;
     const std::size_t depth = open_.size();
-    const bool tileEntries = list.key == "tiles" && (depth == 2 || (depth == 4 && open_[1].key == "tilesets"));
+    const bool tileEntries =
+        list.key == "tiles" && (depth == 2 || (depth == 4 && open_[1].key == "tilesets"));
     if (tileEntries && list.values > std::size_t(TileCount)) refuseTileEntries(file_);
     if (list.key == "tilesets" && depth == 2 && list.values > 1) refuseTilesets(file_);
     const bool cells = list.key == "data" && depth == 4 && open_[1].key == "layers";
@@ -152,8 +154,9 @@ const json& field(const json& object, const char* key, const fs::path& file) {
 int intField(const json& object, const char* key, const fs::path& file) {
   const json& value = field(object, key, file);
   const bool fits = value.is_number_unsigned() ? value.get<std::uint64_t>() <= INT32_MAX
-                    : value.is_number_integer() ? value.get<std::int64_t>() >= INT32_MIN && value.get<std::int64_t>() <= INT32_MAX
-                                                : false;
+                    : value.is_number_integer()
+                        ? value.get<std::int64_t>() >= INT32_MIN && value.get<std::int64_t>() <= INT32_MAX
+                        : false;
   if (!fits) refuse(file, std::string("\"") + key + "\" is not a whole number");
   return value.get<int>();
 }
@@ -184,7 +187,8 @@ TiledTileset jsonTileset(const json& object, const fs::path& file) {
   tileset.properties = jsonProperties(object, file);
   if (object.contains("tiles")) {
     if (!object["tiles"].is_array()) refuse(file, "\"tiles\" is not a list");
-    for (const json& tile : object["tiles"]) tileset.tileProperties[intField(tile, "id", file)] = jsonProperties(tile, file);
+    for (const json& tile : object["tiles"])
+      tileset.tileProperties[intField(tile, "id", file)] = jsonProperties(tile, file);
   }
   return tileset;
 }
@@ -198,7 +202,8 @@ TiledLayer jsonLayer(const json& layer, const fs::path& file) {
   const json& data = field(layer, "data", file);
   if (!data.is_array()) {
     const std::string encoding = textField(layer, "encoding", file);
-    refuse(file, "layer \"" + result.name + "\" keeps its tiles as " + (encoding.empty() ? "text" : encoding) +
+    refuse(file, "layer \"" + result.name + "\" keeps its tiles as " +
+                     (encoding.empty() ? "text" : encoding) +
                      "; save the map with the CSV tile layer format");
   }
   for (const json& gid : data) {
@@ -213,7 +218,8 @@ TiledLayer jsonLayer(const json& layer, const fs::path& file) {
 TiledMap jsonMap(const fs::path& file) {
   const json map = readJson(file);
   if (!map.is_object()) refuse(file, "not a Tiled map: it holds " + shown(map));
-  if (map.contains("infinite") && map["infinite"] != false) refuse(file, "an infinite map; the world is a fixed grid");
+  if (map.contains("infinite") && map["infinite"] != false)
+    refuse(file, "an infinite map; the world is a fixed grid");
   TiledMap result;
   result.width = intField(map, "width", file);
   result.height = intField(map, "height", file);
@@ -221,7 +227,8 @@ TiledMap jsonMap(const fs::path& file) {
   if (!tilesets.is_array()) refuse(file, "\"tilesets\" is not a list");
   for (const json& reference : tilesets) {
     const std::string source = textField(reference, "source", file);
-    TiledTileset tileset = !source.empty() ? readTiledTileset(file.parent_path() / source) : jsonTileset(reference, file);
+    TiledTileset tileset =
+        !source.empty() ? readTiledTileset(file.parent_path() / source) : jsonTileset(reference, file);
     tileset.firstGid = intField(reference, "firstgid", file);
     result.tilesets.push_back(std::move(tileset));
   }
@@ -243,7 +250,8 @@ int intAttribute(const XmlElement& element, const char* key, const fs::path& fil
   if (text == nullptr) refuse(file, "<" + element.name + "> has no " + key);
   const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
   if (error != std::errc() || end != text->data() + text->size()) {
-    refuse(file, "<" + excerpt(element.name) + "> " + key + "=\"" + excerpt(*text) + "\" is not a whole number");
+    refuse(file,
+           "<" + excerpt(element.name) + "> " + key + "=\"" + excerpt(*text) + "\" is not a whole number");
   }
   return value;
 }
@@ -336,7 +344,8 @@ TiledMap xmlMap(const fs::path& file) {
   for (const auto& element : root->children) {
     if (element->name == "tileset") {
       const std::string* source = element->attribute("source");
-      TiledTileset tileset = source ? readTiledTileset(file.parent_path() / *source) : xmlTileset(*element, file);
+      TiledTileset tileset =
+          source ? readTiledTileset(file.parent_path() / *source) : xmlTileset(*element, file);
       tileset.firstGid = intAttribute(*element, "firstgid", file);
       map.tilesets.push_back(std::move(tileset));
     } else if (element->name == "group") {
@@ -353,7 +362,8 @@ TiledMap xmlMap(const fs::path& file) {
 
 ordered_json stringProperties(const Properties& properties) {
   ordered_json list = ordered_json::array();
-  for (const auto& [name, value] : properties) list.push_back({{"name", name}, {"type", "string"}, {"value", value}});
+  for (const auto& [name, value] : properties)
+    list.push_back({{"name", name}, {"type", "string"}, {"value", value}});
   return list;
 }
 
@@ -387,12 +397,21 @@ std::string tilesetJson(const TilesetDescription& tileset) {
                       {{{"name", FileNumberProperty}, {"type", "int"}, {"value", tile.fileNumber}},
                        {{"name", SolidProperty}, {"type", "bool"}, {"value", tile.solid}}}}});
   }
-  const ordered_json document = {
-      {"type", "tileset"},          {"version", FormatVersion},        {"tiledversion", TiledVersion},
-      {"name", tileset.name},       {"tilewidth", TileSide},      {"tileheight", TileSide},
-      {"tilecount", tileset.tiles.size()}, {"columns", tileset.columns}, {"image", tileset.image},
-      {"imagewidth", tileset.imageWidth},  {"imageheight", tileset.imageHeight}, {"margin", 0},
-      {"spacing", 0},               {"properties", stringProperties(tileset.properties)}, {"tiles", tiles}};
+  const ordered_json document = {{"type", "tileset"},
+                                 {"version", FormatVersion},
+                                 {"tiledversion", TiledVersion},
+                                 {"name", tileset.name},
+                                 {"tilewidth", TileSide},
+                                 {"tileheight", TileSide},
+                                 {"tilecount", tileset.tiles.size()},
+                                 {"columns", tileset.columns},
+                                 {"image", tileset.image},
+                                 {"imagewidth", tileset.imageWidth},
+                                 {"imageheight", tileset.imageHeight},
+                                 {"margin", 0},
+                                 {"spacing", 0},
+                                 {"properties", stringProperties(tileset.properties)},
+                                 {"tiles", tiles}};
   return document.dump(1) + "\n";
 }
 
@@ -401,19 +420,35 @@ std::string mapJson(int width, int height, const std::string& tilesetSource, con
   ordered_json layerList = ordered_json::array();
   int id = 0;
   for (const LayerDescription& layer : layers) {
-    ordered_json entry = {{"id", ++id},        {"name", layer.name}, {"type", "tilelayer"}, {"width", width},
-                          {"height", height},  {"x", 0},             {"y", 0},
+    ordered_json entry = {{"id", ++id},
+                          {"name", layer.name},
+                          {"type", "tilelayer"},
+                          {"width", width},
+                          {"height", height},
+                          {"x", 0},
+                          {"y", 0},
                           // Tiled 1.8 reads a layer without these two as hidden and fully transparent.
-                          {"visible", true},   {"opacity", 1},       {"data", layer.gids}};
+                          {"visible", true},
+                          {"opacity", 1},
+                          {"data", layer.gids}};
     if (!layer.properties.empty()) entry["properties"] = stringProperties(layer.properties);
     layerList.push_back(std::move(entry));
   }
   const ordered_json document = {
-      {"type", "map"},           {"version", FormatVersion},  {"tiledversion", TiledVersion},
-      {"orientation", "orthogonal"}, {"renderorder", "right-down"}, {"width", width},
-      {"height", height},        {"tilewidth", TileSide}, {"tileheight", TileSide},
-      {"infinite", false},       {"nextlayerid", id + 1},     {"nextobjectid", 1},
-      {"compressionlevel", -1},  {"properties", stringProperties(properties)},
+      {"type", "map"},
+      {"version", FormatVersion},
+      {"tiledversion", TiledVersion},
+      {"orientation", "orthogonal"},
+      {"renderorder", "right-down"},
+      {"width", width},
+      {"height", height},
+      {"tilewidth", TileSide},
+      {"tileheight", TileSide},
+      {"infinite", false},
+      {"nextlayerid", id + 1},
+      {"nextobjectid", 1},
+      {"compressionlevel", -1},
+      {"properties", stringProperties(properties)},
       {"tilesets", ordered_json::array({{{"firstgid", 1}, {"source", tilesetSource}}})},
       {"layers", layerList}};
   // One line: four layers of up to 9216 gids read badly one to a line.

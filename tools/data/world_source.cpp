@@ -5,9 +5,9 @@
 #include <cctype>
 #include <regex>
 
+#include "tools/common/tool_error.h"
 #include "tools/data/exchange.h"
 #include "tools/data/import.h"
-#include "tools/common/tool_error.h"
 #include "tools/unpack/zip.h"
 #include "world/sprite_catalogue.h"
 
@@ -49,7 +49,8 @@ kit::MemoryFolder withoutCommonFolder(kit::MemoryFolder files) {
 
 // A file given on its own, without the folder its kind lives in.
 std::string placedName(const std::string& name) {
-  static const std::regex Tile(R"(\d+\.(spr|png))"), Hero(R"(wizard\d+\.(spr|png))"), Cursor(R"(mouse\d+\.png)");
+  static const std::regex Tile(R"(\d+\.(spr|png))"), Hero(R"(wizard\d+\.(spr|png))"),
+      Cursor(R"(mouse\d+\.png)");
   if (name.find('/') != std::string::npos) return name;
   if (std::regex_match(name, Tile)) return "tiles/" + name;
   if (std::regex_match(name, Hero)) return "char/" + name;
@@ -77,11 +78,15 @@ kit::MemoryFolder folderFiles(const fs::path& folder) {
   for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     if (it.depth() > 2) it.disable_recursion_pending();
     if (!it->is_regular_file(error)) continue;
-    if (files.size() == WorldFileLimit) refuse(folder, "holds more than " + std::to_string(WorldFileLimit) + " files, more than a world has");
+    if (files.size() == WorldFileLimit)
+      refuse(folder, "holds more than " + std::to_string(WorldFileLimit) + " files, more than a world has");
     const std::string bytes = readInputFile(it->path());
     total += bytes.size();
-    if (total > WorldBytesLimit) refuse(folder, "holds more than " + std::to_string(WorldBytesLimit >> 20) + " MiB, more than a world has");
-    files.emplace(it->path().lexically_relative(folder).generic_string(), std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    if (total > WorldBytesLimit)
+      refuse(folder,
+             "holds more than " + std::to_string(WorldBytesLimit >> 20) + " MiB, more than a world has");
+    files.emplace(it->path().lexically_relative(folder).generic_string(),
+                  std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
   }
   if (error) refuse(folder, "cannot be read: " + error.message());
   return files;
@@ -106,11 +111,12 @@ kit::MemoryFolder unpackWorldArchive(std::span<const std::uint8_t> archive, cons
 
 kit::MemoryFolder worldFromFiles(kit::MemoryFolder given, const fs::path& shownName) {
   kit::MemoryFolder files;
-  for (auto& [name, bytes] : withoutCommonFolder(std::move(given))) files.emplace(placedName(name), std::move(bytes));
+  for (auto& [name, bytes] : withoutCommonFolder(std::move(given)))
+    files.emplace(placedName(name), std::move(bytes));
   if (files.contains(TileListFileName)) return files;
   if (holdsExport(files)) return imported(std::move(files), shownName);
-  throw ToolError(std::string("neither a data folder (it has no ") + TileListFileName + ") nor an export of one (it has no " +
-                  exchange::MapFile + " or demo.tmx)");
+  throw ToolError(std::string("neither a data folder (it has no ") + TileListFileName +
+                  ") nor an export of one (it has no " + exchange::MapFile + " or demo.tmx)");
 }
 
 kit::MemoryFolder readWorld(const fs::path& source) {

@@ -84,7 +84,8 @@ private:
   }
 
   static void appendUtf8(std::string& out, unsigned long code) {
-    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) fail("a character reference to no character");
+    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+      fail("a character reference to no character");
     if (code < 0x80) {
       out += char(code);
     } else if (code < 0x800) {
@@ -135,7 +136,8 @@ private:
   }
 
   std::string attributeValue() {
-    if (at_ == text_.size() || (text_[at_] != '"' && text_[at_] != '\'')) fail("an attribute value without quotes");
+    if (at_ == text_.size() || (text_[at_] != '"' && text_[at_] != '\''))
+      fail("an attribute value without quotes");
     const char quote = text_[at_];
     advance(1);
     std::string value;
@@ -177,7 +179,8 @@ private:
       if (!startsWith("=")) fail("an attribute without a value");
       advance(1);
       spaces();
-      if (!element->attributes.emplace(std::move(key), attributeValue()).second) fail("an attribute given twice");
+      if (!element->attributes.emplace(std::move(key), attributeValue()).second)
+        fail("an attribute given twice");
     }
     content(*element, depth);
     return element;
@@ -251,8 +254,8 @@ std::unique_ptr<XmlElement> readXmlFile(const std::filesystem::path& file) {
   try {
     return parser.document();
   } catch (const Broken& broken) {
-    throw ToolError(file.string() + ":" + std::to_string(parser.line()) + ": not an XML file that can be read: " +
-                    broken.why);
+    throw ToolError(file.string() + ":" + std::to_string(parser.line()) +
+                    ": not an XML file that can be read: " + broken.why);
   }
 }
 

@@ -1,5 +1,5 @@
-// A small tree of an XML document, read by our own small parser: elements with their attributes, text and children.
-// Enough for the map and tileset files Tiled writes.
+// A small tree of an XML document, read by our own small parser: elements with their attributes, text and
+// children. Enough for the map and tileset files Tiled writes.
 #pragma once
 
 #include <filesystem>

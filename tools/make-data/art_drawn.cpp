@@ -42,8 +42,7 @@ std::vector<DrawnSprite> readDrawnSprites(const std::filesystem::path& file, con
       const auto space = words.find(' ');
       DrawnSprite sprite{words.substr(0, space), SpriteImage{}, false};
       if (space != std::string::npos) {
-        if (trimmed(words.substr(space)) != "solid")
-          lines.fail("expected: sprite NAME [solid]");
+        if (trimmed(words.substr(space)) != "solid") lines.fail("expected: sprite NAME [solid]");
         sprite.solid = true;
       }
       for (int y = 0; y < TileSide; ++y) {
@@ -60,8 +59,7 @@ std::vector<DrawnSprite> readDrawnSprites(const std::filesystem::path& file, con
       sprites.push_back(sprite);
     } else if (inLegend) {
       const std::string name = text.size() > 2 ? trimmed(text.substr(1)) : std::string();
-      if (text.size() < 3 || text[1] != ' ' || name.empty())
-        lines.fail("expected: CHARACTER COLOUR");
+      if (text.size() < 3 || text[1] != ' ' || name.empty()) lines.fail("expected: CHARACTER COLOUR");
       if (text[0] == Clear) lines.fail("'.' always means clear");
       try {
         legend[std::uint8_t(text[0])] = palette.colour(name);

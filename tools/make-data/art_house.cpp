@@ -65,7 +65,8 @@ void window(const Painter& painter, SpriteImage& image, int x0, int y0, int widt
 void sideWallTops(const Painter& painter, SpriteImage& image, Build build, Column column) {
   for (int y = 0; y < TileSide; ++y) {
     for (int across = 0; across < WallStrip; ++across) {
-      if (column == Column::Left) at(image, across, y) = std::uint8_t(wallTop(painter, build, across, y, y, across));
+      if (column == Column::Left)
+        at(image, across, y) = std::uint8_t(wallTop(painter, build, across, y, y, across));
       if (column == Column::Right)
         at(image, TileSide - 1 - across, y) =
             std::uint8_t(wallTop(painter, build, TileSide - 1 - across, y, y, WallStrip - 1 - across));

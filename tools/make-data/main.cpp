@@ -1,12 +1,13 @@
 // quillmere-make-data ASSETS_DIR OUT_DIR [ICONS_DIR]: makes the demo's complete data directory from the
-// readable sources under ASSETS_DIR, and the desktop icons. The same sources give the same bytes on every run.
+// readable sources under ASSETS_DIR, and the desktop icons. The same sources give the same bytes on every
+// run.
 #include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <sstream>
 #include <map>
 #include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,11 @@
 #include "app/help_layout.h"
 #include "kit/kit.h"
 #include "tools/common/atomic_write.h"
+#include "tools/common/formats.h"
+#include "tools/common/palette.h"
 #include "tools/make-data/cursors.h"
 #include "tools/make-data/font.h"
-#include "tools/common/formats.h"
 #include "tools/make-data/icons.h"
-#include "tools/common/palette.h"
 #include "tools/make-data/status_page.h"
 #include "tools/make-data/world_art.h"
 #include "world/world_state.h"
@@ -53,8 +54,8 @@ void checkWorldArt(const WorldArt& art) {
   std::vector<bool> made(TileFileCount, false);
   for (const TileFile& tile : art.tileFiles) {
     if (tile.fileNumber < 0 || tile.fileNumber >= TileFileCount || made[std::size_t(tile.fileNumber)]) {
-      throw std::runtime_error("tile file number " + std::to_string(tile.fileNumber) +
-                               " outside 0.." + std::to_string(LastTileFileNumber) + " or made twice");
+      throw std::runtime_error("tile file number " + std::to_string(tile.fileNumber) + " outside 0.." +
+                               std::to_string(LastTileFileNumber) + " or made twice");
     }
     made[std::size_t(tile.fileNumber)] = true;
   }
@@ -86,7 +87,8 @@ void addWorld(const WorldArt& art, DataFiles& files) {
     files.emplace_back(kit::hostRelative(tileFileName(tile.fileNumber)), spriteFile(tile.image));
   }
   for (int frame = 0; frame < HeroFrameCount; ++frame) {
-    files.emplace_back(kit::hostRelative(heroFrameFileName(frame + 1)), spriteFile(art.hero[std::size_t(frame)]));
+    files.emplace_back(kit::hostRelative(heroFrameFileName(frame + 1)),
+                       spriteFile(art.hero[std::size_t(frame)]));
   }
   files.emplace_back(TileListFileName, asBytes(formats::textValues(art.tileFileNumbers, 10)));
 
@@ -95,7 +97,8 @@ void addWorld(const WorldArt& art, DataFiles& files) {
   files.emplace_back(SolidListFileName, asBytes(formats::textValues(solids, 10)));
 
   const std::vector<int> size{MapSize, MapSize};
-  files.emplace_back(MapFileName, asBytes(formats::textValues(size, 2) + formats::textValues(art.map, MapSize)));
+  files.emplace_back(MapFileName,
+                     asBytes(formats::textValues(size, 2) + formats::textValues(art.map, MapSize)));
 }
 
 void addCursors(const Palette& palette, DataFiles& files) {
@@ -103,8 +106,8 @@ void addCursors(const Palette& palette, DataFiles& files) {
     const Cursor cursor = makeCursor(id, palette);
     const std::vector<int> hotSpot{cursor.hotX, cursor.hotY};
     const std::vector<int> pixels(cursor.pixels.begin(), cursor.pixels.end());
-    files.emplace_back(cursorFileName(id),
-                       asBytes(formats::textValues(hotSpot, 2) + formats::textValues(pixels, kit::CursorWidth)));
+    files.emplace_back(cursorFileName(id), asBytes(formats::textValues(hotSpot, 2) +
+                                                   formats::textValues(pixels, kit::CursorWidth)));
   }
 }
 
@@ -133,7 +136,8 @@ Listing earlierFiles(const fs::path& out) {
     const bool inFolder = std::distance(path.begin(), path.end()) == 2 &&
                           (*path.begin() == TileFolder || *path.begin() == HeroFolder);
     const bool plain = std::distance(path.begin(), path.end()) == 1;
-    if ((plain || inFolder) && name.find("..") == std::string::npos && !path.filename().string().starts_with('.')) {
+    if ((plain || inFolder) && name.find("..") == std::string::npos &&
+        !path.filename().string().starts_with('.')) {
       names[name] = blank == std::string::npos ? std::string() : line.substr(blank + 1);
     }
   }
@@ -158,9 +162,11 @@ void checkOwnFiles(const fs::path& out, const DataFiles& files, const Listing& e
     std::error_code error;
     if (!fs::exists(fs::symlink_status(out / name, error)) || madeHere(out, name, earlier)) continue;
     const kit::FileRead read = kit::readRegularFile(out / name, kit::DataFileLimit);
-    if (read.bytes && std::equal(read.bytes->begin(), read.bytes->end(), bytes.begin(), bytes.end())) continue;
-    throw std::runtime_error((out / name).string() +
-                             ": is not as quillmere-make-data made it; move it away or delete it, then make the data again");
+    if (read.bytes && std::equal(read.bytes->begin(), read.bytes->end(), bytes.begin(), bytes.end()))
+      continue;
+    throw std::runtime_error(
+        (out / name).string() +
+        ": is not as quillmere-make-data made it; move it away or delete it, then make the data again");
   }
 }
 
@@ -172,7 +178,8 @@ void writeDataSet(const fs::path& out, const DataFiles& files) {
   checkOwnFiles(out, files, earlier);
   std::vector<std::string> stale;
   for (const auto& [name, known] : earlier) {
-    const bool madeNow = std::any_of(files.begin(), files.end(), [&](const auto& file) { return file.first == name; });
+    const bool madeNow =
+        std::any_of(files.begin(), files.end(), [&](const auto& file) { return file.first == name; });
     if (!madeNow && madeHere(out, name, earlier)) stale.push_back(name);
   }
   for (const char* folder : {TileFolder, HeroFolder}) fs::create_directories(out / folder);
@@ -217,7 +224,8 @@ int runTool(int argc, char** argv) {
     files.emplace_back(FontFileName, formats::fontFile(font.glyphWidth, font.glyphHeight, font.glyphs));
     addWorld(art, files);
     addCursors(palette, files);
-    files.emplace_back(StatPictureFileName, formats::pcx(kit::ScreenWidth, kit::ScreenHeight, statusPage, palette.dac()));
+    files.emplace_back(StatPictureFileName,
+                       formats::pcx(kit::ScreenWidth, kit::ScreenHeight, statusPage, palette.dac()));
     writeDataSet(out, files);
     if (!icons.empty()) writeIcons(icons, art.hero[0], palette);
   } catch (const std::exception& error) {

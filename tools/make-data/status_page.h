@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "tools/make-data/font.h"
 #include "tools/common/palette.h"
+#include "tools/make-data/font.h"
 
 namespace quillmere {
 

@@ -15,13 +15,19 @@
 
 namespace quillmere {
 
-struct SpriteImage { std::array<std::uint8_t, TileSide * TileSide> pixels; };  // row by row, 0 = clear
-struct TileFile { int fileNumber; SpriteImage image; bool solid; };
+struct SpriteImage {
+  std::array<std::uint8_t, TileSide * TileSide> pixels;
+};  // row by row, 0 = clear
+struct TileFile {
+  int fileNumber;
+  SpriteImage image;
+  bool solid;
+};
 struct WorldArt {
-  std::vector<TileFile> tileFiles;                       // file numbers within 0..313, each once
-  std::array<std::int16_t, TileCount> tileFileNumbers;   // demo.lis: tile number -> file number
-  std::array<SpriteImage, HeroFrameCount> hero;          // wizard1..16 (slots 0..15)
-  std::vector<std::int16_t> map;                         // 4 x 96 x 96, index (layer*96 + row)*96 + column
+  std::vector<TileFile> tileFiles;                      // file numbers within 0..313, each once
+  std::array<std::int16_t, TileCount> tileFileNumbers;  // demo.lis: tile number -> file number
+  std::array<SpriteImage, HeroFrameCount> hero;         // wizard1..16 (slots 0..15)
+  std::vector<std::int16_t> map;                        // 4 x 96 x 96, index (layer*96 + row)*96 + column
 };
 WorldArt makeWorldArt(const Palette& palette, const std::filesystem::path& assetsDir);
 

@@ -24,17 +24,17 @@
 #include <CLI/CLI.hpp>
 
 #include "app/help_layout.h"
-#include "report/game_files.h"
 #include "kit/kit.h"
+#include "kit/recorder.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/script.h"
-#include "kit/recorder.h"
+#include "report/game_files.h"
 #include "report/run_report.h"
 #include "shell/shell.h"
-#include "tools/common/tool_error.h"
-#include "tools/data/world_source.h"
 #include "tools/common/atomic_write.h"
 #include "tools/common/formats.h"
+#include "tools/common/tool_error.h"
+#include "tools/data/world_source.h"
 #include "tools/replay/png_file.h"
 #include "tools/replay/report.h"
 
@@ -74,8 +74,9 @@ void checkDataSet(const fs::path& script, std::string_view text, const fs::path&
   if (!recorded) return;
   const std::string here = quillmere::dataSetHash(data);
   if (*recorded == here) return;
-  std::cerr << "quillmere-replay: " << kit::printable(script.string()) << " was recorded on another data set ("
-            << kit::excerpt(*recorded) << ", this one is " << here << "); replaying it anyway\n";
+  std::cerr << "quillmere-replay: " << kit::printable(script.string())
+            << " was recorded on another data set (" << kit::excerpt(*recorded) << ", this one is " << here
+            << "); replaying it anyway\n";
 }
 
 // The recorder writes every line whole; a recording that ends mid-line was cut short, and what it
@@ -83,8 +84,9 @@ void checkDataSet(const fs::path& script, std::string_view text, const fs::path&
 std::string_view withoutTornLine(const fs::path& path, std::string_view text) {
   const kit::WholeLines lines = kit::splitTornLine(text);
   if (lines.torn.empty() || !kit::headerDataHash(text)) return text;
-  std::cerr << "quillmere-replay: " << kit::printable(path.string()) << ": the recording is cut short in its last line (\""
-            << kit::excerpt(lines.torn) << "\"); it is left off and the lines before it play\n";
+  std::cerr << "quillmere-replay: " << kit::printable(path.string())
+            << ": the recording is cut short in its last line (\"" << kit::excerpt(lines.torn)
+            << "\"); it is left off and the lines before it play\n";
   return lines.whole;
 }
 
@@ -96,7 +98,9 @@ std::unique_ptr<kit::HeadlessBackend> loadScript(const Arguments& args) {
   std::unique_ptr<kit::HeadlessBackend> backend;
   try {
     backend = std::make_unique<kit::HeadlessBackend>(
-        withoutTornLine(args.script, text), kit::HeadlessBackend::Options{.card = !args.noCard, .mouse = !args.noMouse, .maxVirtualMs = args.maxVirtualMs});
+        withoutTornLine(args.script, text),
+        kit::HeadlessBackend::Options{
+            .card = !args.noCard, .mouse = !args.noMouse, .maxVirtualMs = args.maxVirtualMs});
   } catch (const kit::ScriptError& error) {
     throw UsageError(args.script.string() + ": " + error.what());
   }
@@ -123,18 +127,21 @@ fs::path resolved(const fs::path& path) {
 
 bool isWithin(const fs::path& inner, const fs::path& folder) {
   const fs::path innerPath = resolved(inner), folderPath = resolved(folder);
-  return std::mismatch(folderPath.begin(), folderPath.end(), innerPath.begin(), innerPath.end()).first == folderPath.end();
+  return std::mismatch(folderPath.begin(), folderPath.end(), innerPath.begin(), innerPath.end()).first ==
+         folderPath.end();
 }
 
 // The run's files never land among the data files: --out is not the data folder, a link to it or a
 // folder inside it, nor is the data where the run puts its film or what the game creates.
 void checkOutsideData(const fs::path& out, const fs::path& data) {
   if (isWithin(out, data)) {
-    throw UsageError(out.string() + ": --out is inside the data folder " + data.string() + "; choose another folder");
+    throw UsageError(out.string() + ": --out is inside the data folder " + data.string() +
+                     "; choose another folder");
   }
   for (const char* folder : {FramesFolder, CreatedFolder}) {
     if (isWithin(data, out / folder)) {
-      throw UsageError(data.string() + ": the data folder is where the run writes into --out; choose another --out");
+      throw UsageError(data.string() +
+                       ": the data folder is where the run writes into --out; choose another --out");
     }
   }
 }
@@ -168,7 +175,8 @@ public:
     for (const char* name : {ConsoleFile, LastPictureFile, ResultFile}) removeRegular(out_ / name);
     if (frames) {
       fs::create_directories(out_ / FramesFolder, error);
-      if (error || !fs::is_directory(out_ / FramesFolder)) throw OutputError((out_ / FramesFolder).string() + ": cannot be created");
+      if (error || !fs::is_directory(out_ / FramesFolder))
+        throw OutputError((out_ / FramesFolder).string() + ": cannot be created");
     }
     startListing();
   }
@@ -201,7 +209,8 @@ private:
   std::set<std::string> earlierFrames() const {
     std::set<std::string> names;
     const kit::FileRead read = kit::readRegularFile(out_ / WrittenFramesFile, kit::DataFileLimit);
-    std::istringstream lines(read.bytes ? std::string(read.bytes->begin(), read.bytes->end()) : std::string());
+    std::istringstream lines(read.bytes ? std::string(read.bytes->begin(), read.bytes->end())
+                                        : std::string());
     for (std::string name; std::getline(lines, name);) {
       if (isFrameName(name)) names.insert(name);
     }
@@ -213,7 +222,8 @@ private:
     for (const auto& entry : fs::directory_iterator(out_ / FramesFolder, error)) {
       const std::string name = entry.path().filename().string();
       if (isFrameName(name) && !earlier.contains(name)) {
-        throw UsageError(entry.path().string() + ": a picture quillmere-replay did not write; move it away, or "
+        throw UsageError(entry.path().string() +
+                         ": a picture quillmere-replay did not write; move it away, or "
                          "choose another --out");
       }
     }
@@ -301,7 +311,8 @@ int replay(const Arguments& args) {
                "the run reached --max-virtual-ms " + std::to_string(args.maxVirtualMs) + " without ending"};
     if (args.frames) film.retraceEnded(backend.nowTicks() / kit::TicksPerRetrace);
   }
-  if (!outcome.message.empty() && outcome.end != "error") std::cerr << "quillmere-replay: " << outcome.message << '\n';
+  if (!outcome.message.empty() && outcome.end != "error")
+    std::cerr << "quillmere-replay: " << outcome.message << '\n';
   // A run that never opened the display, or ended before it went away, shows what is there now.
   if (!backend.lastKept()) backend.keepLastNow();
   std::cerr << backend.errorText() << std::flush;
@@ -311,9 +322,11 @@ int replay(const Arguments& args) {
   const std::string report = makeReport(outcome, backend, film.written()).dump(2) + "\n";
   try {
     formats::FileBatch batch;
-    batch.add(args.out / ConsoleFile, std::span(reinterpret_cast<const std::uint8_t*>(console.data()), console.size()));
+    batch.add(args.out / ConsoleFile,
+              std::span(reinterpret_cast<const std::uint8_t*>(console.data()), console.size()));
     batch.add(args.out / LastPictureFile, pngBytes(backend.lastImage()));
-    batch.add(args.out / ResultFile, std::span(reinterpret_cast<const std::uint8_t*>(report.data()), report.size()));
+    batch.add(args.out / ResultFile,
+              std::span(reinterpret_cast<const std::uint8_t*>(report.data()), report.size()));
     batch.commit();
   } catch (const std::runtime_error& error) {
     throw OutputError(error.what());
@@ -352,8 +365,11 @@ int runTool(int argc, char** argv) {
       ->required()
       ->check(CLI::ExistingFile)
       ->type_name("FILE");
-  app.add_option("--out", args.out, "directory to write into (created if missing)")->required()->type_name("DIR");
-  app.add_flag("--frames", args.frames, "also write the film, a picture for each retrace that changed the display");
+  app.add_option("--out", args.out, "directory to write into (created if missing)")
+      ->required()
+      ->type_name("DIR");
+  app.add_flag("--frames", args.frames,
+               "also write the film, a picture for each retrace that changed the display");
   app.add_option("--max-virtual-ms", args.maxVirtualMs, "end the run when its virtual clock reaches MS")
       ->check(CLI::Range(std::int64_t{1}, kit::MaxVirtualMsLimit))
       ->type_name("MS")

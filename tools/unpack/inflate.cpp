@@ -11,17 +11,19 @@ constexpr int MaxBits = 15;
 constexpr int LiteralCodes = 288;
 constexpr int DistanceCodes = 30;
 
-constexpr std::array<std::uint16_t, 29> LengthBase{3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                                   31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr std::array<std::uint16_t, 29> LengthBase{3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                                   15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                                   67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr std::array<std::uint8_t, 29> LengthExtra{0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                                    2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr std::array<std::uint16_t, 30> DistanceBase{1,   2,   3,   4,    5,    7,    9,    13,   17,    25,
-                                                     33,  49,  65,  97,   129,  193,  257,  385,  513,   769,
-                                                     1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr std::array<std::uint16_t, 30> DistanceBase{
+    1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+    193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
 constexpr std::array<std::uint8_t, 30> DistanceExtra{0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                                      6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 // The order in which a dynamic block gives the lengths of the code-length code.
-constexpr std::array<std::uint8_t, 19> CodeLengthOrder{16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+constexpr std::array<std::uint8_t, 19> CodeLengthOrder{16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                                       11, 4,  12, 3, 13, 2, 14, 1, 15};
 
 // Thrown inside the decoder only; inflateRaw turns it into the result's problem.
 struct Broken {
@@ -77,7 +79,8 @@ Huffman buildCode(std::span<const std::uint8_t> lengths) {
     if (left < 0) throw Broken{"a Huffman table is over-full"};
   }
   std::array<std::uint16_t, MaxBits + 1> offset{};
-  for (int bits = 1; bits < MaxBits; ++bits) offset[bits + 1] = std::uint16_t(offset[bits] + code.count[bits]);
+  for (int bits = 1; bits < MaxBits; ++bits)
+    offset[bits + 1] = std::uint16_t(offset[bits] + code.count[bits]);
   for (std::size_t s = 0; s < lengths.size(); ++s) {
     if (lengths[s] != 0) code.symbol[offset[lengths[s]]++] = std::uint16_t(s);
   }
@@ -212,10 +215,17 @@ Inflated inflateRaw(std::span<const std::uint8_t> input, std::size_t cap) {
     for (bool last = false; !last;) {
       last = in.bits(1) == 1;
       switch (in.bits(2)) {
-        case 0: storedBlock(in, out); break;
-        case 1: fixedBlock(in, out); break;
-        case 2: dynamicBlock(in, out); break;
-        default: throw Broken{"a block of an unknown type"};
+        case 0:
+          storedBlock(in, out);
+          break;
+        case 1:
+          fixedBlock(in, out);
+          break;
+        case 2:
+          dynamicBlock(in, out);
+          break;
+        default:
+          throw Broken{"a block of an unknown type"};
       }
     }
   } catch (const Broken& broken) {
@@ -226,8 +236,8 @@ Inflated inflateRaw(std::span<const std::uint8_t> input, std::size_t cap) {
 }
 
 Inflated inflateZlib(std::span<const std::uint8_t> input, std::size_t cap) {
-  if (input.size() < 6 || (input[0] & 0x0F) != 8 || (input[0] >> 4) > 7 || (input[0] * 256 + input[1]) % 31 != 0 ||
-      (input[1] & 0x20) != 0) {
+  if (input.size() < 6 || (input[0] & 0x0F) != 8 || (input[0] >> 4) > 7 ||
+      (input[0] * 256 + input[1]) % 31 != 0 || (input[1] & 0x20) != 0) {
     return {{}, "not a zlib stream", 0};
   }
   Inflated result = inflateRaw(input.subspan(2), cap);
@@ -235,8 +245,8 @@ Inflated inflateZlib(std::span<const std::uint8_t> input, std::size_t cap) {
   if (!result.problem.empty()) return result;
   if (input.size() - result.used < 4) return {{}, "the stream is cut short", result.used};
   const auto* tail = input.data() + result.used;
-  const std::uint32_t stored = std::uint32_t(tail[0]) << 24 | std::uint32_t(tail[1]) << 16 |
-                               std::uint32_t(tail[2]) << 8 | tail[3];
+  const std::uint32_t stored =
+      std::uint32_t(tail[0]) << 24 | std::uint32_t(tail[1]) << 16 | std::uint32_t(tail[2]) << 8 | tail[3];
   if (stored != adler32(result.bytes)) return {{}, "the data fails its checksum", result.used};
   result.used += 4;
   return result;

@@ -12,8 +12,8 @@ namespace quillmere {
 
 struct Inflated {
   std::vector<std::uint8_t> bytes;
-  std::string problem;    // empty when the stream was whole and within the cap
-  std::size_t used = 0;   // input bytes the stream took, up to its last block
+  std::string problem;   // empty when the stream was whole and within the cap
+  std::size_t used = 0;  // input bytes the stream took, up to its last block
 };
 
 // A raw DEFLATE stream; more than `cap` bytes of output is a problem, not a larger buffer.

@@ -32,14 +32,16 @@ std::uint32_t bigEndian(const std::uint8_t* p) {
 struct Pass {
   std::uint32_t x0, y0, dx, dy;
 };
-constexpr std::array<Pass, 7> Adam7{{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}};
+constexpr std::array<Pass, 7> Adam7{
+    {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}};
 
 std::uint32_t passSide(std::uint32_t side, std::uint32_t start, std::uint32_t step) {
   return side > start ? (side - start + step - 1) / step : 0;
 }
 
-std::size_t rowBytes(std::uint32_t width, int depth) { return (std::size_t(width) * std::size_t(depth) + 7) / 8; }
+std::size_t rowBytes(std::uint32_t width, int depth) {
+  return (std::size_t(width) * std::size_t(depth) + 7) / 8;
+}
 
 std::vector<Pass> passesOf(const Header& h) {
   if (h.interlace == 0) return {{0, 0, 1, 1}};
@@ -67,12 +69,22 @@ void unfilter(int type, std::span<std::uint8_t> row, std::span<const std::uint8_
   for (std::size_t i = 0; i < row.size(); ++i) {
     const int left = i > 0 ? row[i - 1] : 0, up = above[i], corner = i > 0 ? above[i - 1] : 0;
     switch (type) {
-      case 0: break;
-      case 1: row[i] = std::uint8_t(row[i] + left); break;
-      case 2: row[i] = std::uint8_t(row[i] + up); break;
-      case 3: row[i] = std::uint8_t(row[i] + (left + up) / 2); break;
-      case 4: row[i] = std::uint8_t(row[i] + paeth(left, up, corner)); break;
-      default: throw Broken{"a row with an unknown filter"};
+      case 0:
+        break;
+      case 1:
+        row[i] = std::uint8_t(row[i] + left);
+        break;
+      case 2:
+        row[i] = std::uint8_t(row[i] + up);
+        break;
+      case 3:
+        row[i] = std::uint8_t(row[i] + (left + up) / 2);
+        break;
+      case 4:
+        row[i] = std::uint8_t(row[i] + paeth(left, up, corner));
+        break;
+      default:
+        throw Broken{"a row with an unknown filter"};
     }
   }
 }
@@ -109,8 +121,10 @@ Header readHeader(std::span<const std::uint8_t> chunk) {
   if (chunk.size() != 13) throw Broken{"its header chunk has the wrong length"};
   Header h{bigEndian(chunk.data()), bigEndian(chunk.data() + 4), chunk[8], chunk[9], chunk[12]};
   if (h.width == 0 || h.height == 0) throw Broken{"a picture of no pixels"};
-  if (h.width > PngSideLimit || h.height > PngSideLimit) throw Broken{"a picture larger than the sides allowed"};
-  if (chunk[10] != 0 || chunk[11] != 0 || h.interlace > 1) throw Broken{"an unknown compression, filter or interlace"};
+  if (h.width > PngSideLimit || h.height > PngSideLimit)
+    throw Broken{"a picture larger than the sides allowed"};
+  if (chunk[10] != 0 || chunk[11] != 0 || h.interlace > 1)
+    throw Broken{"an unknown compression, filter or interlace"};
   return h;
 }
 
@@ -152,7 +166,8 @@ PngDecoded decode(std::span<const std::uint8_t> bytes) {
       }
     } else if (type == "PLTE") {
       if (length % 3 != 0 || length == 0 || length / 3 > 256) throw Broken{"a palette of the wrong length"};
-      for (std::size_t i = 0; i < length; i += 3) out.palette.push_back({chunk[i], chunk[i + 1], chunk[i + 2]});
+      for (std::size_t i = 0; i < length; i += 3)
+        out.palette.push_back({chunk[i], chunk[i + 1], chunk[i + 2]});
     } else if (type == "tRNS") {
       out.alpha.assign(chunk.begin(), chunk.end());
     } else if (type == "tEXt") {

@@ -19,16 +19,16 @@ inline constexpr int PngSideLimit = 8192;
 struct PngPicture {
   int width = 0;
   int height = 0;
-  std::vector<std::uint8_t> pixels;               // palette indices, row by row
+  std::vector<std::uint8_t> pixels;  // palette indices, row by row
   std::vector<std::array<std::uint8_t, 3>> palette;
-  std::vector<std::uint8_t> alpha;                // tRNS: the alpha of the first entries
-  std::map<std::string, std::string> notes;       // tEXt
+  std::vector<std::uint8_t> alpha;           // tRNS: the alpha of the first entries
+  std::map<std::string, std::string> notes;  // tEXt
 };
 
 struct PngDecoded {
   PngPicture picture;
-  std::string problem;     // why the bytes are no PNG that can be read; empty when they are
-  bool notIndexed = false; // a readable PNG, but not in indexed colour
+  std::string problem;      // why the bytes are no PNG that can be read; empty when they are
+  bool notIndexed = false;  // a readable PNG, but not in indexed colour
 };
 
 PngDecoded decodeIndexedPng(std::span<const std::uint8_t> bytes);

@@ -75,7 +75,8 @@ bool isUtf8(std::string_view text) {
 void checkName(const std::string& name) {
   const std::string shown = "\"" + name.substr(0, 60) + (name.size() > 60 ? "...\"" : "\"");
   if (!isUtf8(name)) throw Refused{"a member's name is not UTF-8"};
-  if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\\'; })) {
+  if (std::any_of(name.begin(), name.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\\'; })) {
     throw Refused{"the member " + shown + " has a control character or a backslash in its name"};
   }
   if (name.empty() || name.front() == '/' || (name.size() > 1 && name[1] == ':')) {
@@ -86,7 +87,8 @@ void checkName(const std::string& name) {
     const std::size_t end = std::min(name.find('/', start), name.size());
     const std::string_view part(name.data() + start, end - start);
     if (part == "..") throw Refused{"the member " + shown + " climbs out of the archive's folder"};
-    if ((part.empty() || part == ".") && end != name.size()) throw Refused{"the member " + shown + " has an empty folder in its name"};
+    if ((part.empty() || part == ".") && end != name.size())
+      throw Refused{"the member " + shown + " has an empty folder in its name"};
     start = end + 1;
   }
 }
@@ -111,13 +113,15 @@ Entry readEntry(const Reader& zip, std::size_t at) {
   if (unixHost && ((zip.u32(at + 38) >> 16) & FileTypeMask) == LinkType) {
     throw Refused{"the member \"" + entry.name + "\" is a link"};
   }
-  if (entry.method != 0 && entry.method != 8) throw Refused{"the member \"" + entry.name + "\" is packed in a way it cannot read"};
+  if (entry.method != 0 && entry.method != 8)
+    throw Refused{"the member \"" + entry.name + "\" is packed in a way it cannot read"};
   return entry;
 }
 
 std::vector<std::uint8_t> unpack(const Reader& zip, const Entry& entry) {
   if (zip.u32(entry.localAt) != LocalSignature) throw Refused{"the member \"" + entry.name + "\" is damaged"};
-  const std::size_t dataAt = std::size_t(entry.localAt) + LocalSize + zip.u16(entry.localAt + 26) + zip.u16(entry.localAt + 28);
+  const std::size_t dataAt =
+      std::size_t(entry.localAt) + LocalSize + zip.u16(entry.localAt + 26) + zip.u16(entry.localAt + 28);
   const auto packed = zip.span(dataAt, entry.packedSize);
   std::vector<std::uint8_t> bytes;
   if (entry.method == 0) {
@@ -139,7 +143,8 @@ std::vector<ZipMember> read(const Reader& zip, const ZipLimits& limits) {
   const std::size_t end = findEnd(zip);
   if (zip.u16(end + 4) != 0 || zip.u16(end + 6) != 0) throw Refused{"it is split over several disks"};
   const std::size_t count = zip.u16(end + 10);
-  if (count == 0xFFFF || zip.u32(end + 16) == 0xFFFFFFFF) throw Refused{"it is a zip64 archive, far larger than any world"};
+  if (count == 0xFFFF || zip.u32(end + 16) == 0xFFFFFFFF)
+    throw Refused{"it is a zip64 archive, far larger than any world"};
   std::vector<Entry> entries;
   std::set<std::string> names;
   std::uint64_t total = 0;
@@ -153,7 +158,8 @@ std::vector<ZipMember> read(const Reader& zip, const ZipLimits& limits) {
       throw Refused{"it holds more than " + std::to_string(limits.members) + " files, more than a world has"};
     }
     if (entry.size > limits.memberBytes) {
-      throw Refused{"the member \"" + entry.name + "\" unpacks to more than " + std::to_string(limits.memberBytes >> 20) + " MiB"};
+      throw Refused{"the member \"" + entry.name + "\" unpacks to more than " +
+                    std::to_string(limits.memberBytes >> 20) + " MiB"};
     }
     total += entry.size;
     if (total > limits.totalBytes) {

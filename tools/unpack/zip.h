@@ -16,9 +16,9 @@ struct ZipMember {
 };
 
 struct ZipLimits {
-  std::size_t members;       // files in the archive, folders not counted
-  std::uint64_t memberBytes; // one member, unpacked
-  std::uint64_t totalBytes;  // all members, unpacked
+  std::size_t members;        // files in the archive, folders not counted
+  std::uint64_t memberBytes;  // one member, unpacked
+  std::uint64_t totalBytes;   // all members, unpacked
 };
 
 struct Unzipped {
