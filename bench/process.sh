@@ -11,16 +11,9 @@ data=$build/data
 replay=$build/tools/replay/quillmere-replay
 game=$build/quillmere
 runs=${QUILLMERE_BENCH_RUNS:-31}
-work=$(mktemp -d)
-xvfb_pid=
-game_pid=
-
-cleanup() {
-  if [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; then kill "$game_pid"; fi
-  if [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null; then kill "$xvfb_pid"; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# The scratch folder, waiting for a condition, an X server of our own and game_alive, as the tests have them.
+source "$(dirname "$0")/../tests/support/game_process.sh"
+make_scratch
 
 for needed in "$replay" "$data/demo.map"; do
   [ -e "$needed" ] || { echo "process.sh: $needed is missing; build the release preset first" >&2; exit 1; }
@@ -110,22 +103,9 @@ for tool in Xvfb xdotool import convert compare; do
   fi
 done
 
-# Polls a condition (a command) every 0.1 s for up to the given seconds.
-within() {
-  local tries=$(($1 * 10)); shift
-  while ! "$@"; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || return 1
-    sleep 0.1
-  done
-}
 fail() { echo "process.sh: $*" >&2; [ -s "$work/game.log" ] && sed 's/^/  game: /' "$work/game.log" >&2; exit 1; }
 
-# The server picks a free display number itself, so parallel runs never meet.
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-within 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb
 
 shot() { import -window root "$work/$1.png"; }
 # Pixels that differ between two shots inside the rectangle w x h at (x, y).
@@ -139,11 +119,6 @@ walk_label_lit() {
   shot "$1" && [ "$(convert "$work/$1.png" -crop 32x14+5+465 +repage -fill black +opaque white \
     -format '%[fx:round(mean*w*h)]' info:)" -gt 0 ]
 }
-game_alive() {
-  local state
-  state=$(awk '{print $3}' "/proc/$game_pid/stat" 2>/dev/null) && [ -n "$state" ] && [ "$state" != Z ]
-}
-game_gone() { ! game_alive; }
 find_window() { game_alive && xdotool search --onlyvisible --name '^Quillmere$' >/dev/null 2>&1; }
 
 (cd "$data" && QUILLMERE_WINDOWED=1 exec "$game" </dev/null >"$work/game.log" 2>&1) &

@@ -11,6 +11,7 @@
 
 #include "kit/backend_core.h"
 #include "kit/kit_state.h"
+#include "platform/sdl/fitted_present.h"
 #include "platform/sdl/x11_window.h"
 
 namespace kit {
@@ -66,17 +67,7 @@ void PlayWindow::show(const std::uint32_t* picture) {
 }
 
 // The picture scaled by the largest whole factor that fits, centred on black.
-void PlayWindow::present() {
-  int width = 0;
-  int height = 0;
-  SDL_GetRendererOutputSize(renderer_, &width, &height);
-  const PictureFit fit = fitPicture(width, height);
-  const SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-  SDL_RenderPresent(renderer_);
-}
+void PlayWindow::present() { presentFitted(renderer_, texture_); }
 
 void PlayWindow::wait(double ms) {
   const Uint64 end = SDL_GetTicks64() + static_cast<Uint64>(std::max(0.0, std::ceil(ms)));

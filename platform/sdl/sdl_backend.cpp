@@ -23,6 +23,7 @@
 #include "kit/kit.h"
 #include "kit/run_error.h"
 #include "platform/sdl/ending_signals.h"
+#include "platform/sdl/fitted_present.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/terminal.h"
 #include "platform/sdl/x11_errors.h"
@@ -596,15 +597,7 @@ void SdlBackend::present() {
     noticeChanged_ = false;
     SDL_UpdateTexture(texture_, nullptr, shown_->data(), ScreenWidth * BytesPerPixel);
   }
-  int width = 0;
-  int height = 0;
-  SDL_GetRendererOutputSize(renderer_, &width, &height);
-  const PictureFit fit = fitPicture(width, height);
-  const SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-  SDL_RenderPresent(renderer_);
+  presentFitted(renderer_, texture_);
   repaint_ = false;
 }
 
