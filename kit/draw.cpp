@@ -207,12 +207,18 @@ bool drawableFont(ByteView font) {
 }
 
 void drawGlyph(const std::uint8_t* rows, const Clipped& c, std::uint64_t fg, std::uint64_t bg) {
-  for (int r = 0; r < c.height; ++r) {
+  std::uint8_t* dst = detail::drawRow(c.y) + c.x;
+  for (int r = 0; r < c.height; ++r, dst += ScreenWidth) {
     std::uint64_t mask;
     std::memcpy(&mask, GlyphMasks[rows[c.skipY + r]].data(), 8);
-    std::uint8_t pixels[8];
-    store8(pixels, (fg & mask) | (bg & ~mask));
-    std::memcpy(detail::drawRow(c.y + r) + c.x, pixels + c.skipX, c.width);
+    const std::uint64_t pixels = (fg & mask) | (bg & ~mask);
+    if (c.width == 8) {
+      store8(dst, pixels);  // a whole glyph row, the usual case, without a call
+    } else {
+      std::uint8_t row[8];
+      store8(row, pixels);
+      std::memcpy(dst, row + c.skipX, std::size_t(c.width));
+    }
   }
 }
 

@@ -55,6 +55,24 @@ template <typename Pixels>
   }
 }
 
+// Whether any lane of a comparison's result is set.
+template <typename Pixels>
+[[gnu::always_inline]] inline bool anyLane(const Pixels& v) {
+  if constexpr (sizeof(Pixels) == sizeof(Words32)) {
+    Words32 words;
+    std::memcpy(&words, &v, sizeof v);
+    return (words[0] | words[1] | words[2] | words[3]) != 0;
+  } else if constexpr (sizeof(Pixels) == sizeof(Words16)) {
+    Words16 words;
+    std::memcpy(&words, &v, sizeof v);
+    return (words[0] | words[1]) != 0;
+  } else {
+    std::uint64_t word;
+    std::memcpy(&word, &v, sizeof v);
+    return word != 0;
+  }
+}
+
 // The kernels that take whole tiles are built twice, for AVX2 and for the x86-64 baseline, and the
 // loader picks the one the processor runs best.
 #if defined(__x86_64__)

@@ -1,7 +1,8 @@
 // Many puts as one call. Drawn one by one, a frame of four layers writes most pixels of the view four
 // times, each time a read, a blend and a write of the page; composed a grid cell at a time, the layers
-// of a cell meet in registers and the page is written once. Anything that is not a grid of tile-sized
-// blocks is drawn one by one.
+// of a cell meet in registers, the page is written once, and the rows of a cell whose top layer has no
+// key pixel there are copied from that layer alone. Anything that is not a grid of tile-sized blocks is
+// drawn one by one.
 #include <algorithm>
 #include <array>
 
@@ -19,17 +20,18 @@ constexpr int Cell = 1 << CellShift;  // the blocks composed are this size, a ti
 // The grid cells a view of the whole screen meets, at any offset of the grid.
 constexpr int GridColumns = ScreenWidth / Cell + 1;
 constexpr int GridRows = ScreenHeight / Cell + 1;
-// Keyed blocks a cell gathers over its opaque base before it is composed and starts again from the page.
+// Keyed blocks a cell composes over its last opaque one; a batch that puts more on a cell goes one by one.
 constexpr int MaxLayers = 4;
-// Keyed blocks off the grid (the hero among the tiles) are read from a copy with a margin of a cell of
-// their key around them, so a grid cell that meets one reads it as a whole layer of its own.
+// Keyed blocks off the grid (the hero among the tiles): each cell one meets gets its own copy of the part
+// it covers, the rest of the copy its key, so that every layer of every cell is a cell-sized block.
 constexpr int MaxOverlays = 2;
-constexpr int OverlayStride = 3 * Cell;
+constexpr int OverlayCells = 4;
+// Rows of the top layer copied at a time while they hold no key pixel.
+constexpr int TopRows = 8;
 
-// A keyed block as one grid cell sees it: its pixels at the cell's top-left corner.
+// A keyed block as one grid cell sees it, rows Cell bytes apart.
 struct Layer {
   const std::uint8_t* pixels;
-  std::int64_t stride;
   std::uint8_t key;
 };
 
@@ -40,40 +42,62 @@ struct Stack {
 };
 
 std::array<Stack, GridColumns * GridRows> stacks;
-std::array<std::array<std::uint8_t, OverlayStride * OverlayStride>, MaxOverlays> overlays;
+std::array<std::array<std::uint8_t, Cell * Cell>, MaxOverlays * OverlayCells> overlayCells;
 
 // The grid cell a screen coordinate lies in, and where in it (a right shift of a negative number rounds
 // down).
 int cellOf(int a) { return a >> CellShift; }
 int inCell(int a) { return a & (Cell - 1); }
 
-// Rows `height` of one step of the cell, the base (or the page) then each layer over it, in registers.
+// Rows `height` of one step of a cell, every layer over the base (or the page) in registers: a row is
+// read from each, blended and written once.
+template <typename Pixels, int Layers>
+[[gnu::always_inline]] inline void composeRows(std::uint8_t* dst, const std::uint8_t* from,
+                                               std::int64_t fromStride,
+                                               const std::array<const std::uint8_t*, MaxLayers>& sources,
+                                               const std::array<Pixels, MaxLayers>& keys, int row, int height) {
+  for (; row < height; ++row) {
+    Pixels v;
+    std::memcpy(&v, from + row * fromStride, sizeof v);
+    for (int k = 0; k < Layers; ++k) {
+      Pixels pixels;
+      std::memcpy(&pixels, sources[k] + row * Cell, sizeof pixels);
+      v = pixels == keys[k] ? v : pixels;  // the key lets what lies below show through
+    }
+    std::memcpy(dst + row * ScreenWidth, &v, sizeof v);
+  }
+}
+
+// Over an opaque base, the rows are first taken TopRows at a time from the top layer alone, as long as
+// none of them holds its key: a roof, a tile without holes, hides the rest of its cell unread. The
+// first such group with a key pixel is composed again in full, with every row after it.
 template <typename Pixels, int Layers>
 [[gnu::always_inline]] inline void composeStrips(std::uint8_t* dst, const std::uint8_t* base,
                                                  const Layer* layers, int width, int height) {
   // Locals, which the stores to the page cannot alias.
-  std::array<Pixels, Layers + 1> keys;
-  std::array<std::int64_t, Layers + 1> strides;
-  for (int k = 0; k < Layers; ++k) {
-    fillLanes(keys[k], layers[k].key);
-    strides[k] = layers[k].stride;
-  }
-  const std::int64_t fromStride = base ? Cell : ScreenWidth;
-  stepsAcross<Pixels>(width, [&](int i) {
+  std::array<Pixels, MaxLayers> keys;
+  for (int k = 0; k < Layers; ++k) fillLanes(keys[k], layers[k].key);
+  stepsAcross<Pixels>(width, [&](int i) __attribute__((always_inline)) {
     std::uint8_t* d = dst + i;
-    const std::uint8_t* from = base ? base + i : d;
-    std::array<const std::uint8_t*, Layers + 1> sources;
+    std::array<const std::uint8_t*, MaxLayers> sources;
     for (int k = 0; k < Layers; ++k) sources[k] = layers[k].pixels + i;
-    for (int row = 0; row < height; ++row, d += ScreenWidth, from += fromStride) {
-      Pixels v;
-      std::memcpy(&v, from, sizeof v);
-      for (int k = 0; k < Layers; ++k) {
-        Pixels pixels;
-        std::memcpy(&pixels, sources[k], sizeof pixels);
-        sources[k] += strides[k];
-        v = pixels == keys[k] ? v : pixels;  // the key lets what lies below show through
+    int row = 0;
+    if constexpr (Layers > 0) {
+      for (; base && row + TopRows <= height; row += TopRows) {
+        Pixels holes{};
+        for (int r = row; r < row + TopRows; ++r) {
+          Pixels v;
+          std::memcpy(&v, sources[Layers - 1] + r * Cell, sizeof v);
+          holes |= v == keys[Layers - 1];
+          std::memcpy(d + r * ScreenWidth, &v, sizeof v);
+        }
+        if (anyLane(holes)) break;
       }
-      std::memcpy(d, &v, sizeof v);
+    }
+    if (base) {
+      composeRows<Pixels, Layers>(d, base + i, Cell, sources, keys, row, height);
+    } else {
+      composeRows<Pixels, Layers>(d, d, ScreenWidth, sources, keys, row, height);
     }
   });
 }
@@ -92,7 +116,7 @@ template <int Layers>
       for (int x = 0; x < width; ++x) {
         std::uint8_t pixel = base ? base[row * Cell + x] : dst[x];
         for (int k = 0; k < Layers; ++k) {
-          const std::uint8_t over = layers[k].pixels[row * layers[k].stride + x];
+          const std::uint8_t over = layers[k].pixels[row * Cell + x];
           if (over != layers[k].key) pixel = over;
         }
         dst[x] = pixel;
@@ -127,65 +151,55 @@ bool isCellBlock(Block block) {
 // The grid of one batch: its offset, and the cells of it that meet the view.
 class Grid {
 public:
-  Grid(int x, int y, const Rect& view)
+  Grid(int x, int y, const Rect& view, std::uint8_t* page)
       : offsetX_(inCell(x)),
         offsetY_(inCell(y)),
         firstColumn_(cellOf(view.x1 - offsetX_)),
         firstRow_(cellOf(view.y1 - offsetY_)),
         columns_(cellOf(view.x2 - offsetX_) - firstColumn_ + 1),
-        rows_(cellOf(view.y2 - offsetY_) - firstRow_ + 1) {
+        rows_(cellOf(view.y2 - offsetY_) - firstRow_ + 1),
+        view_(view),
+        page_(page) {
     for (int i = 0; i < columns_ * rows_; ++i) stacks[i].base = nullptr, stacks[i].count = 0;
   }
 
-  bool onGrid(const Put& put) const { return inCell(put.x) == offsetX_ && inCell(put.y) == offsetY_; }
-
-  // A put of the grid.
-  void put(const Put& put) {
-    Stack* s = stackAt(cellOf(put.x - offsetX_), cellOf(put.y - offsetY_));
-    if (!s) return;  // wholly outside the view
-    const std::uint8_t* pixels = put.block.data() + BlockHeaderBytes;
-    if (put.transparent == Opaque) {
-      s->base = pixels;
-      s->count = 0;
-    } else {
-      push(*s, {pixels, Cell, std::uint8_t(put.transparent)});
-    }
-  }
-
-  // A keyed put off the grid, given a copy of its own to read.
-  void putOver(const Put& put, int overlay) {
-    const std::uint8_t* pixels = put.block.data() + BlockHeaderBytes;
-    // The copy with its margin: the block's pixel (0, 0) at (Cell, Cell).
-    auto& copy = overlays[overlay];
-    const std::uint8_t key = std::uint8_t(put.transparent);
-    copy.fill(key);
-    for (int row = 0; row < Cell; ++row) {
-      std::memcpy(copy.data() + (Cell + row) * OverlayStride + Cell, pixels + row * Cell, Cell);
-    }
-    const int firstColumn = cellOf(put.x - offsetX_);
-    const int firstRow = cellOf(put.y - offsetY_);
-    const int lastColumn = cellOf(put.x + Cell - 1 - offsetX_);
-    const int lastRow = cellOf(put.y + Cell - 1 - offsetY_);
-    for (int row = firstRow; row <= lastRow; ++row) {
-      for (int column = firstColumn; column <= lastColumn; ++column) {
-        Stack* s = stackAt(column, row);
-        if (!s) continue;
-        const int dx = offsetX_ + Cell * column - put.x;  // the cell's corner in the block, -Cell < dx < Cell
-        const int dy = offsetY_ + Cell * row - put.y;
-        push(*s, {copy.data() + (Cell + dy) * OverlayStride + Cell + dx, OverlayStride, key});
+  // Each put onto its cell's stack; false, with nothing drawn, for a batch that cannot be composed: a
+  // block not of a cell's size, an opaque one off the grid, more than MaxOverlays off it, or more than
+  // MaxLayers keyed ones over a cell's opaque one.
+  bool gather(std::span<const Put> puts) {
+    int overlays = 0;
+    for (const Put& put : puts) {
+      if (!isCellBlock(put.block)) return false;
+      const std::uint8_t* pixels = put.block.data() + BlockHeaderBytes;
+      if (inCell(put.x) == offsetX_ && inCell(put.y) == offsetY_) {
+        // On the grid, put.x - offsetX_ and put.x lie in the same cell.
+        Stack* s = stackAt(cellOf(put.x), cellOf(put.y));
+        if (!s) continue;  // wholly outside the view
+        if (put.transparent == Opaque) {
+          s->base = pixels;
+          s->count = 0;
+        } else if (!push(*s, {pixels, std::uint8_t(put.transparent)})) {
+          return false;
+        }
+      } else if (put.transparent == Opaque || overlays == MaxOverlays ||
+                 !putOver(put, pixels, &overlayCells[overlays++ * OverlayCells])) {
+        return false;
       }
     }
+    return true;
   }
 
-  // Composes what each cell gathered; true when anything was drawn, here or by a cell composed early.
+  // Composes what each cell gathered; true when anything was drawn.
   // The one function built for AVX2, so that each cell's kernel is inlined into the loop over them.
-  friend KIT_AVX2_CLONES bool composeAll(Grid& grid) {
+  friend KIT_AVX2_CLONES bool composeAll(const Grid& grid) {
+    bool drawn = false;
     for (int row = 0; row < grid.rows_; ++row) {
       for (int column = 0; column < grid.columns_; ++column) {
-        grid.compose(stacks[row * grid.columns_ + column], grid.firstColumn_ + column, grid.firstRow_ + row);
+        drawn |= grid.compose(stacks[row * grid.columns_ + column], grid.firstColumn_ + column,
+                              grid.firstRow_ + row);
       }
     }
-    return grid.drawn_;
+    return drawn;
   }
 
 private:
@@ -196,80 +210,67 @@ private:
     return &stacks[row * columns_ + column];
   }
 
-  void push(Stack& s, const Layer& layer) {
-    if (s.count == MaxLayers) composeEarly(s);
+  static bool push(Stack& s, const Layer& layer) {
+    if (s.count == MaxLayers) return false;
     s.layers[s.count++] = layer;
+    return true;
   }
 
-  // A cell holding as many layers as it can is composed at once and goes on from the page.
-  [[gnu::noinline]] void composeEarly(Stack& s) {
-    compose(s, columnOf(s), rowOf(s));
-    s.base = nullptr;
-    s.count = 0;
+  // A keyed put off the grid: each cell it meets gets the part it covers, in a copy of its own.
+  bool putOver(const Put& put, const std::uint8_t* pixels, std::array<std::uint8_t, Cell * Cell>* copies) {
+    const std::uint8_t key = std::uint8_t(put.transparent);
+    for (int row = cellOf(put.y - offsetY_); row <= cellOf(put.y + Cell - 1 - offsetY_); ++row) {
+      for (int column = cellOf(put.x - offsetX_); column <= cellOf(put.x + Cell - 1 - offsetX_); ++column) {
+        Stack* s = stackAt(column, row);
+        if (!s) continue;
+        // The cell's corner in the block, -Cell < dx, dy < Cell.
+        const int dx = offsetX_ + Cell * column - put.x;
+        const int dy = offsetY_ + Cell * row - put.y;
+        auto& copy = *copies++;
+        copy.fill(key);
+        const int width = Cell - std::abs(dx);
+        for (int y = std::max(0, -dy); y < std::min(Cell, Cell - dy); ++y) {
+          std::memcpy(copy.data() + y * Cell + std::max(0, -dx), pixels + (y + dy) * Cell + std::max(0, dx),
+                      std::size_t(width));
+        }
+        if (!push(*s, {copy.data(), key})) return false;
+      }
+    }
+    return true;
   }
 
-  // The blocks a cell reads come from anywhere in the tile bank: asked for while the cell before is
-  // composed, they are in the cache when their turn comes.
-  static void prefetch(const Stack& s) {
-    constexpr int Line = 64;
-    const auto block = [](const std::uint8_t* p, std::int64_t stride) {
-      for (int row = 0; row < Cell; row += Line / Cell) __builtin_prefetch(p + row * stride);
-    };
-    if (s.base) block(s.base, Cell);
-    for (int k = 0; k < s.count; ++k) block(s.layers[k].pixels, s.layers[k].stride);
-  }
-
-  int columnOf(const Stack& s) const { return firstColumn_ + int(&s - stacks.data()) % columns_; }
-  int rowOf(const Stack& s) const { return firstRow_ + int(&s - stacks.data()) / columns_; }
-
-  [[gnu::always_inline]] void compose(const Stack& s, int column, int row) {
-    if (!s.base && s.count == 0) return;
+  [[gnu::always_inline]] bool compose(const Stack& s, int column, int row) const {
+    if (!s.base && s.count == 0) return false;
     const std::int64_t x = offsetX_ + std::int64_t(Cell) * column;
     const std::int64_t y = offsetY_ + std::int64_t(Cell) * row;
-    const Rect& view = state().view;
-    if (x >= view.x1 && x + Cell - 1 <= view.x2 && y >= view.y1 && y + Cell - 1 <= view.y2) {
-      composeCell(drawRow(int(y)) + x, s.base, s.layers.data(), s.count, Cell,
-                  Cell);  // wholly inside the view
-      drawn_ = true;
-      return;
+    if (x >= view_.x1 && x + Cell - 1 <= view_.x2 && y >= view_.y1 && y + Cell - 1 <= view_.y2) {
+      composeCell(page_ + y * ScreenWidth + x, s.base, s.layers.data(), s.count, Cell, Cell);
+      return true;
     }
     const auto c = clipToView(x, y, Cell, Cell);
-    if (!c) return;
+    if (!c) return false;
+    const std::int64_t skip = c->skipY * Cell + c->skipX;
     std::array<Layer, MaxLayers> layers;
-    for (int k = 0; k < s.count; ++k) {
-      layers[k] = s.layers[k];
-      layers[k].pixels += c->skipY * layers[k].stride + c->skipX;
-    }
-    const std::uint8_t* base = s.base ? s.base + c->skipY * Cell + c->skipX : nullptr;
-    composeCell(drawRow(c->y) + c->x, base, layers.data(), s.count, c->width, c->height);
-    drawn_ = true;
+    for (int k = 0; k < s.count; ++k) layers[k] = {s.layers[k].pixels + skip, s.layers[k].key};
+    const std::uint8_t* base = s.base ? s.base + skip : nullptr;
+    composeCell(page_ + c->y * ScreenWidth + c->x, base, layers.data(), s.count, c->width, c->height);
+    return true;
   }
 
   int offsetX_, offsetY_;
   int firstColumn_, firstRow_;
   int columns_, rows_;
-  bool drawn_ = false;
+  const Rect view_;
+  std::uint8_t* page_;
 };
-
-// Whether the batch can be composed on the grid of its first put: every block a cell's size, and at
-// most MaxOverlays keyed ones off that grid.
-bool composable(std::span<const Put> puts, const Grid& grid) {
-  int offGrid = 0;
-  for (const Put& put : puts) {
-    if (!isCellBlock(put.block)) return false;
-    if (grid.onGrid(put)) continue;
-    if (put.transparent == Opaque || ++offGrid > MaxOverlays) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
 void putBlocks(std::span<const Put> puts) {
   const Rect& view = state().view;
   if (puts.empty() || view.x1 > view.x2 || view.y1 > view.y2) return;  // nothing can be drawn
-  Grid grid(puts.front().x, puts.front().y, view);
-  if (!composable(puts, grid)) {
+  Grid grid(puts.front().x, puts.front().y, view, drawRow(0));
+  if (!grid.gather(puts)) {
     for (const Put& put : puts) {
       if (put.transparent == Opaque) {
         putBlock(ModeReplace, put.x, put.y, put.block);
@@ -278,14 +279,6 @@ void putBlocks(std::span<const Put> puts) {
       }
     }
     return;
-  }
-  int overlay = 0;
-  for (const Put& put : puts) {
-    if (grid.onGrid(put)) {
-      grid.put(put);
-    } else {
-      grid.putOver(put, overlay++);
-    }
   }
   if (composeAll(grid)) markDrawn();
 }

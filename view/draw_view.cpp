@@ -17,6 +17,12 @@ constexpr int MenuFrameColour = 1;
 constexpr kit::Rect MenuFrame{0, 462, 199, 479};
 constexpr int OffsetsColour = 7;
 
+[[noreturn, gnu::cold, gnu::noinline]] void throwNotATile(int column, int row, int layer, int tile) {
+  throw kit::RunError(std::string(MapFileName) + ": cell (" + std::to_string(column) + ", " + std::to_string(row) +
+                      ") of layer " + std::to_string(layer) + " holds " + std::to_string(tile) +
+                      ", outside the tile numbers 0.." + std::to_string(TileCount - 1));
+}
+
 void setClip(const kit::Rect& r) { kit::setView(r.x1, r.y1, r.x2, r.y2); }
 
 int advanceAnimation() {
@@ -41,36 +47,39 @@ struct MapPuts {
   void add(const kit::Put& put) { puts[count++] = put; }
 };
 
-void addHero(MapPuts& puts, int frameBase) {
-  auto& w = world();
+void addHero(MapPuts& puts, const WorldState& w, int frameBase) {
   puts.add({HeroX, HeroY, w.HeroFrames[frameBase + (w.animCounter - 1) / 2], 0});
 }
 
-void addCell(MapPuts& puts, int i, int j, int layer) {
-  auto& w = world();
-  const int column = w.viewColumn + i;
-  const int row = w.viewRow + j;
-  const int x = CellSize * i + w.pixelOffsetX;
-  const int y = CellSize * j + w.pixelOffsetY;
-  if (layer == 0) {
-    puts.add({x, y, cellTile(column, row, 0), kit::Opaque});
-  } else if (w.MapGrid(column, row, layer) > 0 && w.LayerVisible[layer] == 1) {
-    puts.add({x, y, cellTile(column, row, layer), 0});
+// One layer's cells, row by row: layer 0 opaque and every cell of it, the layers above keyed on 0 and
+// only their cells that hold a tile.
+void addLayer(MapPuts& puts, const WorldState& w, int layer) {
+  const int key = layer == 0 ? kit::Opaque : 0;
+  for (int j = 0; j < ViewRows; ++j) {
+    const int row = w.viewRow + j;
+    const int y = CellSize * j + w.pixelOffsetY;
+    for (int i = 0; i < ViewColumns; ++i) {
+      const int column = w.viewColumn + i;
+      const int tile = w.MapGrid(column, row, layer);
+      if (layer > 0 && tile <= 0) continue;
+      if (tile >= TileCount || tile < 0) throwNotATile(column, row, layer, tile);
+      puts.add({CellSize * i + w.pixelOffsetX, y, w.TileBank[tile], key});
+    }
   }
 }
 
-// Layer 0, layer 1, the hero, layer 2, layer 3: row by row, cell by cell. The list is kept from frame to
-// frame (one a thread, as the world is): nothing is allocated or destroyed a frame, so no call made here
-// can reach an indirect call or wait on a destructor, which in the browser would have every call below
-// instrumented for the waits or routed through the page's script for the exceptions.
+// Layer 0, layer 1, the hero, layer 2, layer 3 (the hidden ones left out): row by row, cell by cell. The
+// list is kept from frame to frame (one a thread, as the world is): nothing is allocated or destroyed a
+// frame, so no call made here can reach an indirect call or wait on a destructor, which in the browser
+// would have every call below instrumented for the waits or routed through the page's script for the
+// exceptions.
 void drawMap(int frameBase) {
   thread_local MapPuts puts;
+  const auto& w = world();
   puts.count = 0;
   for (int layer = 0; layer < MapLayers; ++layer) {
-    for (int j = 0; j < ViewRows; ++j) {
-      for (int i = 0; i < ViewColumns; ++i) addCell(puts, i, j, layer);
-    }
-    if (layer == 1) addHero(puts, frameBase);
+    if (layer == 0 || w.LayerVisible[layer] == 1) addLayer(puts, w, layer);
+    if (layer == 1) addHero(puts, w, frameBase);
   }
   kit::putBlocks(std::span(puts.puts.data(), puts.count));
 }
@@ -96,12 +105,7 @@ void drawCollisionColumn() {
 
 int cellTileNumber(int column, int row, int layer) {
   const int tile = world().MapGrid(column, row, layer);
-  if (tile < 0 || tile >= TileCount) {
-    throw kit::RunError(std::string(MapFileName) + ": cell (" + std::to_string(column) + ", " +
-                        std::to_string(row) + ") of layer " + std::to_string(layer) + " holds " +
-                        std::to_string(tile) + ", outside the tile numbers 0.." +
-                        std::to_string(TileCount - 1));
-  }
+  if (tile < 0 || tile >= TileCount) throwNotATile(column, row, layer, tile);
   return tile;
 }
 
