@@ -28,6 +28,7 @@ struct Goal {
 
 const std::vector<Goal> goals{
     {"drawView, dense four-layer view", DrawView, {DrawViewMemcpy}, Goal::Bounded, 2.0},
+    {"  the same, the roofs hidden", DrawViewRoofless, {DrawViewRooflessMemcpy}, Goal::Bounded, 2.0},
     {"putBlock, 32 x 32 opaque", PutBlock, {PutBlockSdl}, Goal::SpeedUp, 2.0},
     {"putSprite, 32 x 32 colour-keyed", PutSprite, {PutSpriteSdlKey, PutSpriteSdlRle}, Goal::SpeedUp, 2.0},
     {"blockHitTest vs per-pixel loop", HitTest, {HitTestLoop}, Goal::SpeedUp, 10.0},

@@ -6,6 +6,8 @@ namespace bench::rows {
 
 inline constexpr const char* DrawView = "drawView/ours";
 inline constexpr const char* DrawViewMemcpy = "drawView/memcpy_same_bytes";
+inline constexpr const char* DrawViewRoofless = "drawView/ours_roofs_hidden";
+inline constexpr const char* DrawViewRooflessMemcpy = "drawView/memcpy_same_bytes_roofs_hidden";
 inline constexpr const char* PutBlock = "putBlock/ours";
 inline constexpr const char* PutBlockSdl = "putBlock/SDL_BlitSurface";
 inline constexpr const char* PutSprite = "putSprite/ours";

@@ -107,6 +107,7 @@ std::int64_t viewPutBytes() {
   const auto& w = world();
   std::int64_t bytes = HeroBlockBytes + CollisionColumnBytes;
   for (int layer = 0; layer < MapLayers; ++layer) {
+    if (layer > 0 && w.LayerVisible[layer] != 1) continue;
     for (int j = 0; j < ViewRows; ++j) {
       for (int i = 0; i < ViewColumns; ++i) {
         if (layer > 0 && w.MapGrid(w.viewColumn + i, w.viewRow + j, layer) <= 0) continue;

@@ -21,7 +21,8 @@ void setUpStage();
 // Tile numbers the demo map places on a layer (tile 0 included on layer 0 only).
 const std::vector<int>& layerTiles(int layer);
 
-// Bytes the view's tile and hero puts store on the page in one drawView with the offsets in WorldState.
+// Bytes the view's tile and hero puts store on the page in one drawView with the offsets in WorldState,
+// the layers hidden left out.
 std::int64_t viewPutBytes();
 
 // A PixelBlock's pixels, after its 4-byte header.

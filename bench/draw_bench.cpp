@@ -46,8 +46,26 @@ void setClip(const kit::Rect& r) { kit::setView(r.x1, r.y1, r.x2, r.y2); }
 
 // ---- drawView against memcpy
 
-void drawViewOurs(benchmark::State& state) {
-  setUpStage();
+// While the hero stands under a roof, drawView hides the whole roof layer. The dense view's roofs have no
+// key pixel, so over them nothing below is read; with them hidden every layer below is composed.
+class RoofOverHero {
+public:
+  RoofOverHero() : cell_(world().MapGrid(world().viewColumn + HeroGridColumn, world().viewRow + HeroGridRow, 3)) {
+    cell_ = std::int16_t(layerTiles(3).front());
+  }
+  ~RoofOverHero() {
+    cell_ = 0;
+    drawView(StandingFrameBase);  // the roofs shown again
+  }
+  RoofOverHero(const RoofOverHero&) = delete;
+  RoofOverHero& operator=(const RoofOverHero&) = delete;
+
+private:
+  std::int16_t& cell_;
+};
+
+void drawViewTimed(benchmark::State& state) {
+  drawView(StandingFrameBase);
   for (auto _ : state) {
     drawView(StandingFrameBase);
     benchmark::ClobberMemory();
@@ -56,8 +74,7 @@ void drawViewOurs(benchmark::State& state) {
 }
 
 // The limit: the same number of bytes copied by memcpy into the same page, a page at a time.
-void drawViewMemcpy(benchmark::State& state) {
-  setUpStage();
+void memcpyTimed(benchmark::State& state) {
   drawView(StandingFrameBase);
   const std::int64_t bytes = viewPutBytes();
   auto& page = kit::state().pages[0];
@@ -70,6 +87,28 @@ void drawViewMemcpy(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+void drawViewOurs(benchmark::State& state) {
+  setUpStage();
+  drawViewTimed(state);
+}
+
+void drawViewMemcpy(benchmark::State& state) {
+  setUpStage();
+  memcpyTimed(state);
+}
+
+void drawViewRooflessOurs(benchmark::State& state) {
+  setUpStage();
+  RoofOverHero roof;
+  drawViewTimed(state);
+}
+
+void drawViewRooflessMemcpy(benchmark::State& state) {
+  setUpStage();
+  RoofOverHero roof;
+  memcpyTimed(state);
 }
 
 // ---- tile puts against SDL
@@ -243,6 +282,8 @@ constexpr auto Unit = benchmark::kMicrosecond;
 const bool registered = [] {
   benchmark::RegisterBenchmark(rows::DrawView, drawViewOurs)->Unit(Unit);
   benchmark::RegisterBenchmark(rows::DrawViewMemcpy, drawViewMemcpy)->Unit(Unit);
+  benchmark::RegisterBenchmark(rows::DrawViewRoofless, drawViewRooflessOurs)->Unit(Unit);
+  benchmark::RegisterBenchmark(rows::DrawViewRooflessMemcpy, drawViewRooflessMemcpy)->Unit(Unit);
   benchmark::RegisterBenchmark(rows::PutBlock, putBlockOurs)->Unit(Unit);
   benchmark::RegisterBenchmark(rows::PutBlockSdl, putBlockSdl)->Unit(Unit);
   benchmark::RegisterBenchmark(rows::PutSprite, putSpriteOurs)->Unit(Unit);

@@ -202,9 +202,10 @@ TEST_F(KitTest, BlockHitTestAgreesWithThePixelLoopAtEveryOverlap) {
 }
 
 // A batch of puts draws what the same puts one by one draw: tiles on a grid at every offset with the
-// view cutting them, layers opaque and keyed (with different keys), keyed blocks off the grid, more
-// layers on a cell than it gathers at once, opaque blocks over keyed ones, and the batches that must go one
-// by one (a block of another size, an opaque block off the grid, too many off it, an empty batch).
+// view cutting them, layers opaque and keyed (with different keys), keyed tiles with no key pixel or with
+// key pixels in one row only, keyed blocks off the grid, opaque blocks over keyed ones, and the batches
+// that must go one by one (more keyed layers on a cell than it composes, a block of another size, an
+// opaque block off the grid, too many off it, an empty batch).
 TEST_F(KitTest, PutBlocksDrawsWhatThePutsOneByOneDraw) {
   std::uint32_t seed = 11;
   const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u, seed >> 8; };
@@ -213,6 +214,14 @@ TEST_F(KitTest, PutBlocksDrawsWhatThePutsOneByOneDraw) {
     const int holes = int(next() % 4);  // how much of it is keyed out
     tiles.push_back(
         makeBlockOf(32, 32, [&](int, int) { return int(next() % 4) < holes ? t % 3 : 3 + next() % 200; }));
+  }
+  // Tiles with key pixels (of every key) in one row only, or none: the rows of a cell under such a top
+  // layer are taken from it alone until a row with a key pixel, the first, one in a later group of rows or
+  // the last.
+  for (const int holeRow : {-1, 0, 8, 17, 31}) {
+    tiles.push_back(makeBlockOf(32, 32, [&](int x, int y) {
+      return y == holeRow && x % 5 == 1 ? x % 3 : 3 + next() % 200;
+    }));
   }
   const auto odd = makeBlockOf(20, 40, [&](int, int) { return next() % 3; });
   struct Batch {
@@ -227,7 +236,7 @@ TEST_F(KitTest, PutBlocksDrawsWhatThePutsOneByOneDraw) {
       {"the grid's cells at the window's edges only", {32, 32, 576, 448}, 31, 1, 2, 0},
       {"the whole screen, two keyed blocks off the grid", {0, 0, 639, 479}, 5, 30, 3, 2},
       {"a small view inside one cell", {100, 100, 110, 104}, 7, 9, 4, 2},
-      {"a cell gathering more layers than it holds", {32, 32, 576, 448}, 3, 3, 9, 2},
+      {"more keyed layers on a cell than it composes", {32, 32, 576, 448}, 3, 3, 9, 2},
       {"no opaque layer: the page shows through", {40, 50, 300, 200}, 17, 2, -3, 1},
       {"an opaque block off the grid", {32, 32, 576, 448}, 13, 21, 3, 1, true},
       {"three keyed blocks off the grid", {0, 0, 639, 479}, 13, 21, 3, 3},
