@@ -50,7 +50,8 @@ void setClip(const kit::Rect& r) { kit::setView(r.x1, r.y1, r.x2, r.y2); }
 // key pixel, so over them nothing below is read; with them hidden every layer below is composed.
 class RoofOverHero {
 public:
-  RoofOverHero() : cell_(world().MapGrid(world().viewColumn + HeroGridColumn, world().viewRow + HeroGridRow, 3)) {
+  RoofOverHero()
+      : cell_(world().MapGrid(world().viewColumn + HeroGridColumn, world().viewRow + HeroGridRow, 3)) {
     cell_ = std::int16_t(layerTiles(3).front());
   }
   ~RoofOverHero() {

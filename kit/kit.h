@@ -73,8 +73,10 @@ struct Put {
 };
 // Draws the puts exactly as putBlock and putSprite would draw them one after the other. A batch of
 // blocks of the tiles' size laid on one grid (and up to two keyed ones of that size off it, as the hero
-// among the tiles) is composed a grid cell at a time: each pixel of the page is written once, and what
-// an opaque block later covers is not drawn at all. Any other batch is drawn one put at a time.
+// among the tiles), with at most four keyed blocks over a cell's last opaque one, is composed a grid cell
+// at a time: each pixel of the page is written once, and what lies under an opaque block put later, or
+// under rows of a cell's top block that hold no key pixel, is not read at all. Any other batch is drawn
+// one put at a time.
 void putBlocks(std::span<const Put> puts);
 void drawFrame(int mode, int colour, int x1, int y1, int x2, int y2);
 void fillBox(int mode, int colour, int x1, int y1, int x2, int y2);

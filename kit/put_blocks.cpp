@@ -5,6 +5,7 @@
 // drawn one by one.
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 #include "kit/kit_internal.h"
 #include "kit/pixel_vectors.h"
@@ -49,13 +50,14 @@ std::array<std::array<std::uint8_t, Cell * Cell>, MaxOverlays * OverlayCells> ov
 int cellOf(int a) { return a >> CellShift; }
 int inCell(int a) { return a & (Cell - 1); }
 
-// Rows `height` of one step of a cell, every layer over the base (or the page) in registers: a row is
-// read from each, blended and written once.
+// Rows `row` to `height` - 1 of one step of a cell, every layer over the base (or the page) in
+// registers: a row is read from each, blended and written once.
 template <typename Pixels, int Layers>
 [[gnu::always_inline]] inline void composeRows(std::uint8_t* dst, const std::uint8_t* from,
                                                std::int64_t fromStride,
                                                const std::array<const std::uint8_t*, MaxLayers>& sources,
-                                               const std::array<Pixels, MaxLayers>& keys, int row, int height) {
+                                               const std::array<Pixels, MaxLayers>& keys, int row,
+                                               int height) {
   for (; row < height; ++row) {
     Pixels v;
     std::memcpy(&v, from + row * fromStride, sizeof v);
@@ -70,36 +72,39 @@ template <typename Pixels, int Layers>
 
 // Over an opaque base, the rows are first taken TopRows at a time from the top layer alone, as long as
 // none of them holds its key: a roof, a tile without holes, hides the rest of its cell unread. The
-// first such group with a key pixel is composed again in full, with every row after it.
+// first such group with a key pixel is composed again in full, with every row after it. (Over the page
+// the rows written first would be read back as what lies below them.) The step is inlined by force: as a
+// call it was not, and a 32-byte vector does not stay in registers across a call of the baseline build.
 template <typename Pixels, int Layers>
 [[gnu::always_inline]] inline void composeStrips(std::uint8_t* dst, const std::uint8_t* base,
                                                  const Layer* layers, int width, int height) {
   // Locals, which the stores to the page cannot alias.
   std::array<Pixels, MaxLayers> keys;
   for (int k = 0; k < Layers; ++k) fillLanes(keys[k], layers[k].key);
-  stepsAcross<Pixels>(width, [&](int i) __attribute__((always_inline)) {
-    std::uint8_t* d = dst + i;
-    std::array<const std::uint8_t*, MaxLayers> sources;
-    for (int k = 0; k < Layers; ++k) sources[k] = layers[k].pixels + i;
-    int row = 0;
-    if constexpr (Layers > 0) {
-      for (; base && row + TopRows <= height; row += TopRows) {
-        Pixels holes{};
-        for (int r = row; r < row + TopRows; ++r) {
-          Pixels v;
-          std::memcpy(&v, sources[Layers - 1] + r * Cell, sizeof v);
-          holes |= v == keys[Layers - 1];
-          std::memcpy(d + r * ScreenWidth, &v, sizeof v);
+  stepsAcross<Pixels>(
+      width, [&](int i) __attribute__((always_inline)) {
+        std::uint8_t* d = dst + i;
+        std::array<const std::uint8_t*, MaxLayers> sources;
+        for (int k = 0; k < Layers; ++k) sources[k] = layers[k].pixels + i;
+        int row = 0;
+        if constexpr (Layers > 0) {
+          for (; base && row + TopRows <= height; row += TopRows) {
+            Pixels holes{};
+            for (int r = row; r < row + TopRows; ++r) {
+              Pixels v;
+              std::memcpy(&v, sources[Layers - 1] + r * Cell, sizeof v);
+              holes |= v == keys[Layers - 1];
+              std::memcpy(d + r * ScreenWidth, &v, sizeof v);
+            }
+            if (anyLane(holes)) break;
+          }
         }
-        if (anyLane(holes)) break;
-      }
-    }
-    if (base) {
-      composeRows<Pixels, Layers>(d, base + i, Cell, sources, keys, row, height);
-    } else {
-      composeRows<Pixels, Layers>(d, d, ScreenWidth, sources, keys, row, height);
-    }
-  });
+        if (base) {
+          composeRows<Pixels, Layers>(d, base + i, Cell, sources, keys, row, height);
+        } else {
+          composeRows<Pixels, Layers>(d, d, ScreenWidth, sources, keys, row, height);
+        }
+      });
 }
 
 template <int Layers>

@@ -18,9 +18,10 @@ constexpr kit::Rect MenuFrame{0, 462, 199, 479};
 constexpr int OffsetsColour = 7;
 
 [[noreturn, gnu::cold, gnu::noinline]] void throwNotATile(int column, int row, int layer, int tile) {
-  throw kit::RunError(std::string(MapFileName) + ": cell (" + std::to_string(column) + ", " + std::to_string(row) +
-                      ") of layer " + std::to_string(layer) + " holds " + std::to_string(tile) +
-                      ", outside the tile numbers 0.." + std::to_string(TileCount - 1));
+  throw kit::RunError(std::string(MapFileName) + ": cell (" + std::to_string(column) + ", " +
+                      std::to_string(row) + ") of layer " + std::to_string(layer) + " holds " +
+                      std::to_string(tile) + ", outside the tile numbers 0.." +
+                      std::to_string(TileCount - 1));
 }
 
 void setClip(const kit::Rect& r) { kit::setView(r.x1, r.y1, r.x2, r.y2); }

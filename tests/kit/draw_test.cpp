@@ -219,9 +219,8 @@ TEST_F(KitTest, PutBlocksDrawsWhatThePutsOneByOneDraw) {
   // layer are taken from it alone until a row with a key pixel, the first, one in a later group of rows or
   // the last.
   for (const int holeRow : {-1, 0, 8, 17, 31}) {
-    tiles.push_back(makeBlockOf(32, 32, [&](int x, int y) {
-      return y == holeRow && x % 5 == 1 ? x % 3 : 3 + next() % 200;
-    }));
+    tiles.push_back(makeBlockOf(
+        32, 32, [&](int x, int y) { return y == holeRow && x % 5 == 1 ? x % 3 : 3 + next() % 200; }));
   }
   const auto odd = makeBlockOf(20, 40, [&](int, int) { return next() % 3; });
   struct Batch {
