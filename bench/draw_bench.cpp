@@ -65,8 +65,16 @@ private:
   std::int16_t& cell_;
 };
 
-void drawViewTimed(benchmark::State& state) {
+// The first frame drawn, and whether its roofs are as the row says; false (the row skipped) if not.
+bool firstFrame(benchmark::State& state, bool roofsShown) {
   drawView(StandingFrameBase);
+  if ((world().LayerVisible[3] == 1) == roofsShown) return true;
+  state.SkipWithError(roofsShown ? "the roofs are hidden" : "the roofs are shown");
+  return false;
+}
+
+void drawViewTimed(benchmark::State& state, bool roofsShown) {
+  if (!firstFrame(state, roofsShown)) return;
   for (auto _ : state) {
     drawView(StandingFrameBase);
     benchmark::ClobberMemory();
@@ -75,8 +83,8 @@ void drawViewTimed(benchmark::State& state) {
 }
 
 // The limit: the same number of bytes copied by memcpy into the same page, a page at a time.
-void memcpyTimed(benchmark::State& state) {
-  drawView(StandingFrameBase);
+void memcpyTimed(benchmark::State& state, bool roofsShown) {
+  if (!firstFrame(state, roofsShown)) return;
   const std::int64_t bytes = viewPutBytes();
   auto& page = kit::state().pages[0];
   const std::vector<std::uint8_t> source(kit::state().pages[1].begin(), kit::state().pages[1].end());
@@ -92,24 +100,24 @@ void memcpyTimed(benchmark::State& state) {
 
 void drawViewOurs(benchmark::State& state) {
   setUpStage();
-  drawViewTimed(state);
+  drawViewTimed(state, true);
 }
 
 void drawViewMemcpy(benchmark::State& state) {
   setUpStage();
-  memcpyTimed(state);
+  memcpyTimed(state, true);
 }
 
 void drawViewRooflessOurs(benchmark::State& state) {
   setUpStage();
   RoofOverHero roof;
-  drawViewTimed(state);
+  drawViewTimed(state, false);
 }
 
 void drawViewRooflessMemcpy(benchmark::State& state) {
   setUpStage();
   RoofOverHero roof;
-  memcpyTimed(state);
+  memcpyTimed(state, false);
 }
 
 // ---- tile puts against SDL
