@@ -113,10 +113,9 @@ constexpr auto LaneMasks = [] {
   return false;
 }
 
-}  // namespace
-
-// Where the two placed rectangles overlap, compare row by row; the view plays no part.
-KIT_AVX2_CLONES int blockHitTest(int colour, int xA, int yA, int xB, int yB, Block blockA, Block blockB) {
+// Everything but two 32 x 32 blocks: where the two placed rectangles overlap, compare row by row.
+[[gnu::noinline]] KIT_AVX2_CLONES int placedBlocksHit(int colour, int xA, int yA, int xB, int yB, const Block& blockA,
+                                      const Block& blockB) {
   const auto a = readBlock(blockA);
   const auto b = readBlock(blockB);
   if (!a || !b) return 0;
@@ -130,6 +129,82 @@ KIT_AVX2_CLONES int blockHitTest(int colour, int xA, int yA, int xB, int yB, Blo
   const bool hit = rectsHit(cornerA, a->width, blockA, cornerB, b->width, blockB, int(right - left),
                             int(bottom - top), std::uint8_t(colour));
   return hit ? 2 : 1;
+}
+
+// Two blocks of 32 x 32 pixels (every tile and hero frame), the case walking tests four times a step,
+// go without reading their sizes: a header of 31, 31 and a span that holds the pixels say it all.
+constexpr int TileSide = WideRow;
+constexpr std::size_t TileBlockBytes = BlockHeaderBytes + TileSide * TileSide;
+
+[[gnu::always_inline]] inline bool isTile(Block block) {
+  std::uint32_t header;
+  if (block.size() < TileBlockBytes) return false;
+  std::memcpy(&header, block.data(), sizeof header);
+  return header == 0x001F001Fu;
+}
+
+// B placed dx, dy from A. The overlap's rows above its last are one 32-byte read from the overlap's
+// left edge in each block (never past a block's end, as no such row is a block's last), the lanes past
+// the overlap's width masked off; the last row is read to end at the overlap's right edge (never before
+// a block's start unless the overlap is one row high, which goes the general way). A lane where both
+// pixels differ from the key is one where the smaller of their xors with the key is not zero. Two
+// accumulators take alternate rows, and only the end looks at what was found: the rows cost less than
+// a branch that guesses wrong.
+template <bool KeyIsZero>
+[[gnu::always_inline]] inline int tilesHitWith(std::int64_t dx, std::int64_t dy, const std::uint8_t* a,
+                                           const std::uint8_t* b, std::uint8_t key) {
+  if (std::uint64_t(dx + TileSide - 1) > 2 * TileSide - 2 || std::uint64_t(dy + TileSide - 1) > 2 * TileSide - 2)
+    return 0;
+  const int width = TileSide - int(dx < 0 ? -dx : dx);
+  const int height = TileSide - int(dy < 0 ? -dy : dy);
+  a += (dy > 0 ? dy : 0) * TileSide + (dx > 0 ? dx : 0);
+  b += (dy < 0 ? -dy : 0) * TileSide + (dx < 0 ? -dx : 0);
+  if (height == 1) return rowsHit(a, b, width, key) ? 2 : 1;
+  Pixels32 keys;
+  fillLanes(keys, key);
+  const auto take = [&](Pixels32& found, std::int64_t offset) {
+    Pixels32 rowA, rowB;
+    std::memcpy(&rowA, a + offset, sizeof rowA);
+    std::memcpy(&rowB, b + offset, sizeof rowB);
+    if constexpr (!KeyIsZero) {
+      rowA ^= keys;
+      rowB ^= keys;
+    }
+    found |= rowA < rowB ? rowA : rowB;
+  };
+  const int last = height - 1;
+  Pixels32 even{}, odd{}, lastRow{};
+  int row = 0;
+  for (; row + 2 < last; row += 2) {
+    take(even, row * TileSide);
+    take(odd, (row + 1) * TileSide);
+  }
+  take(even, std::max(last - 2, 0) * TileSide);
+  take(odd, (last - 1) * TileSide);
+  take(lastRow, last * TileSide + width - TileSide);
+  Pixels32 leading, trailing;
+  std::memcpy(&leading, LaneMasks.leading[width].data(), sizeof leading);
+  std::memcpy(&trailing, LaneMasks.trailing[width].data(), sizeof trailing);
+  const Pixels32 found = ((even | odd) & leading) | (lastRow & trailing);
+  std::uint64_t words[WideRow / 8];
+  std::memcpy(words, &found, sizeof found);
+  return (words[0] | words[1] | words[2] | words[3]) != 0 ? 2 : 1;
+}
+
+// Its own function with every argument in a register and no call in it: GCC gives a function that
+// holds 32-byte vectors and passes arguments on the stack a realigned frame of its own.
+[[gnu::noinline]] KIT_AVX2_CLONES int tilesHit(std::int64_t dx, std::int64_t dy, const std::uint8_t* a,
+                                               const std::uint8_t* b, std::uint8_t key) {
+  return key == 0 ? tilesHitWith<true>(dx, dy, a, b, 0) : tilesHitWith<false>(dx, dy, a, b, key);
+}
+
+}  // namespace
+
+// The view plays no part.
+int blockHitTest(int colour, int xA, int yA, int xB, int yB, Block blockA, Block blockB) {
+  if (!isTile(blockA) || !isTile(blockB)) return placedBlocksHit(colour, xA, yA, xB, yB, blockA, blockB);
+  return tilesHit(std::int64_t(xB) - xA, std::int64_t(yB) - yA, blockA.data() + BlockHeaderBytes,
+                  blockB.data() + BlockHeaderBytes, std::uint8_t(colour));
 }
 
 }  // namespace kit
