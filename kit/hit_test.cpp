@@ -172,23 +172,36 @@ template <bool KeyIsZero>
     }
     found |= rowA < rowB ? rowA : rowB;
   };
+  Pixels32 leading, trailing, found;
+  std::memcpy(&leading, LaneMasks.leading[width].data(), sizeof leading);
+  std::memcpy(&trailing, LaneMasks.trailing[width].data(), sizeof trailing);
+  const auto anyFound = [&](Pixels32 even, Pixels32 odd) {
+    const Pixels32 all = ((even | odd) & leading) | found;
+    std::uint64_t words[WideRow / 8];
+    std::memcpy(words, &all, sizeof all);
+    return (words[0] | words[1] | words[2] | words[3]) != 0;
+  };
   const int last = height - 1;
-  Pixels32 even{}, odd{}, lastRow{};
+  found = Pixels32{};
+  take(found, last * TileSide + width - TileSide);
+  found &= trailing;
   int row = 0;
+  for (; row + HitRowsPerLook < last; row += HitRowsPerLook) {
+    Pixels32 even{}, odd{};
+    for (int k = 0; k < HitRowsPerLook; k += 2) {
+      take(even, (row + k) * TileSide);
+      take(odd, (row + k + 1) * TileSide);
+    }
+    if (anyFound(even, odd)) return 2;
+  }
+  Pixels32 even{}, odd{};
   for (; row + 2 < last; row += 2) {
     take(even, row * TileSide);
     take(odd, (row + 1) * TileSide);
   }
   take(even, std::max(last - 2, 0) * TileSide);
   take(odd, (last - 1) * TileSide);
-  take(lastRow, last * TileSide + width - TileSide);
-  Pixels32 leading, trailing;
-  std::memcpy(&leading, LaneMasks.leading[width].data(), sizeof leading);
-  std::memcpy(&trailing, LaneMasks.trailing[width].data(), sizeof trailing);
-  const Pixels32 found = ((even | odd) & leading) | (lastRow & trailing);
-  std::uint64_t words[WideRow / 8];
-  std::memcpy(words, &found, sizeof found);
-  return (words[0] | words[1] | words[2] | words[3]) != 0 ? 2 : 1;
+  return anyFound(even, odd) ? 2 : 1;
 }
 
 // Its own function with every argument in a register and no call in it: GCC gives a function that
