@@ -114,8 +114,8 @@ constexpr auto LaneMasks = [] {
 }
 
 // Everything but two 32 x 32 blocks: where the two placed rectangles overlap, compare row by row.
-[[gnu::noinline]] KIT_AVX2_CLONES int placedBlocksHit(int colour, int xA, int yA, int xB, int yB, const Block& blockA,
-                                      const Block& blockB) {
+[[gnu::noinline]] KIT_AVX2_CLONES int placedBlocksHit(int colour, int xA, int yA, int xB, int yB,
+                                                      const Block& blockA, const Block& blockB) {
   const auto a = readBlock(blockA);
   const auto b = readBlock(blockB);
   if (!a || !b) return 0;
@@ -131,8 +131,8 @@ constexpr auto LaneMasks = [] {
   return hit ? 2 : 1;
 }
 
-// Two blocks of 32 x 32 pixels (every tile and hero frame), the case walking tests four times a step,
-// go without reading their sizes: a header of 31, 31 and a span that holds the pixels say it all.
+// Two blocks of 32 x 32 pixels (every tile and hero frame: all that walking tests) go a way of their
+// own that never reads their sizes: a header of 31, 31 and a span long enough for the pixels say it all.
 constexpr int TileSide = WideRow;
 constexpr std::size_t TileBlockBytes = BlockHeaderBytes + TileSide * TileSide;
 
@@ -145,15 +145,16 @@ constexpr std::size_t TileBlockBytes = BlockHeaderBytes + TileSide * TileSide;
 
 // B placed dx, dy from A. The overlap's rows above its last are one 32-byte read from the overlap's
 // left edge in each block (never past a block's end, as no such row is a block's last), the lanes past
-// the overlap's width masked off; the last row is read to end at the overlap's right edge (never before
-// a block's start unless the overlap is one row high, which goes the general way). A lane where both
-// pixels differ from the key is one where the smaller of their xors with the key is not zero. Two
-// accumulators take alternate rows, and only the end looks at what was found: the rows cost less than
-// a branch that guesses wrong.
+// the overlap's width masked off; the last row is read first, to end at the overlap's right edge (never
+// before a block's start unless the overlap is one row high, which goes row by row). A lane where both
+// pixels differ from the key is one where the smaller of their xors with the key is not zero. Alternate
+// rows go to two accumulators, looked at every eight rows: five in six of the demo's walking tests that
+// hit find it in the first eight.
 template <bool KeyIsZero>
 [[gnu::always_inline]] inline int tilesHitWith(std::int64_t dx, std::int64_t dy, const std::uint8_t* a,
-                                           const std::uint8_t* b, std::uint8_t key) {
-  if (std::uint64_t(dx + TileSide - 1) > 2 * TileSide - 2 || std::uint64_t(dy + TileSide - 1) > 2 * TileSide - 2)
+                                               const std::uint8_t* b, std::uint8_t key) {
+  if (std::uint64_t(dx + TileSide - 1) > 2 * TileSide - 2 ||
+      std::uint64_t(dy + TileSide - 1) > 2 * TileSide - 2)
     return 0;
   const int width = TileSide - int(dx < 0 ? -dx : dx);
   const int height = TileSide - int(dy < 0 ? -dy : dy);
@@ -204,8 +205,9 @@ template <bool KeyIsZero>
   return anyFound(even, odd) ? 2 : 1;
 }
 
-// Its own function with every argument in a register and no call in it: GCC gives a function that
-// holds 32-byte vectors and passes arguments on the stack a realigned frame of its own.
+// A function of its own with every argument in a register and no call in it, so that it needs no frame:
+// GCC realigns the stack of a function that holds 32-byte vectors and also takes or passes arguments
+// on the stack, as blockHitTest does.
 [[gnu::noinline]] KIT_AVX2_CLONES int tilesHit(std::int64_t dx, std::int64_t dy, const std::uint8_t* a,
                                                const std::uint8_t* b, std::uint8_t key) {
   return key == 0 ? tilesHitWith<true>(dx, dy, a, b, 0) : tilesHitWith<false>(dx, dy, a, b, key);
