@@ -158,8 +158,9 @@ template <bool KeyIsZero>
     return 0;
   const int width = TileSide - int(dx < 0 ? -dx : dx);
   const int height = TileSide - int(dy < 0 ? -dy : dy);
-  a += (dy > 0 ? dy : 0) * TileSide + (dx > 0 ? dx : 0);
-  b += (dy < 0 ? -dy : 0) * TileSide + (dx < 0 ? -dx : 0);
+  const std::int64_t cornerA = (dy > 0 ? dy : 0) * TileSide + (dx > 0 ? dx : 0);
+  a += cornerA;
+  b += cornerA - (dy * TileSide + dx);
   if (height == 1) return rowsHit(a, b, width, key) ? 2 : 1;
   Pixels32 keys;
   fillLanes(keys, key);
@@ -176,7 +177,7 @@ template <bool KeyIsZero>
   Pixels32 leading, trailing, found;
   std::memcpy(&leading, LaneMasks.leading[width].data(), sizeof leading);
   std::memcpy(&trailing, LaneMasks.trailing[width].data(), sizeof trailing);
-  const auto anyFound = [&](Pixels32 even, Pixels32 odd) {
+  const auto anyFound = [&](const Pixels32& even, const Pixels32& odd) {
     const Pixels32 all = ((even | odd) & leading) | found;
     std::uint64_t words[WideRow / 8];
     std::memcpy(words, &all, sizeof all);
