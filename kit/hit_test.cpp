@@ -115,7 +115,7 @@ constexpr auto LaneMasks = [] {
 
 // Everything but two 32 x 32 blocks: where the two placed rectangles overlap, compare row by row.
 [[gnu::noinline]] KIT_AVX2_CLONES int placedBlocksHit(int colour, int xA, int yA, int xB, int yB,
-                                                      const Block& blockA, const Block& blockB) {
+                                                      Block blockA, Block blockB) {
   const auto a = readBlock(blockA);
   const auto b = readBlock(blockB);
   if (!a || !b) return 0;
@@ -161,7 +161,8 @@ template <bool KeyIsZero>
   const std::int64_t cornerA = (dy > 0 ? dy : 0) * TileSide + (dx > 0 ? dx : 0);
   a += cornerA;
   b += cornerA - (dy * TileSide + dx);
-  if (height == 1) return rowsHit(a, b, width, key) ? 2 : 1;
+  if (height == 1) [[unlikely]]
+    return rowsHit(a, b, width, key) ? 2 : 1;
   Pixels32 keys;
   fillLanes(keys, key);
   const auto take = [&](Pixels32& found, std::int64_t offset) {
