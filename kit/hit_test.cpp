@@ -114,8 +114,7 @@ constexpr auto LaneMasks = [] {
 }
 
 // Everything but two 32 x 32 blocks: where the two placed rectangles overlap, compare row by row.
-[[gnu::noinline]] KIT_AVX2_CLONES int placedBlocksHit(int colour, int xA, int yA, int xB, int yB,
-                                                      Block blockA, Block blockB) {
+KIT_AVX2_CLONES int placedBlocksHit(int colour, int xA, int yA, int xB, int yB, Block blockA, Block blockB) {
   const auto a = readBlock(blockA);
   const auto b = readBlock(blockB);
   if (!a || !b) return 0;
@@ -207,11 +206,11 @@ template <bool KeyIsZero>
   return anyFound(even, odd) ? 2 : 1;
 }
 
-// A function of its own with every argument in a register and no call in it, so that it needs no frame:
-// GCC realigns the stack of a function that holds 32-byte vectors and also takes or passes arguments
-// on the stack, as blockHitTest does.
-[[gnu::noinline]] KIT_AVX2_CLONES int tilesHit(std::int64_t dx, std::int64_t dy, const std::uint8_t* a,
-                                               const std::uint8_t* b, std::uint8_t key) {
+// A function of its own, every argument in a register: GCC realigns the stack of a function that holds
+// 32-byte vectors and also takes arguments on the stack, as blockHitTest does. The game's key is 0, for
+// which the xors fall away.
+KIT_AVX2_CLONES int tilesHit(std::int64_t dx, std::int64_t dy, const std::uint8_t* a, const std::uint8_t* b,
+                             std::uint8_t key) {
   return key == 0 ? tilesHitWith<true>(dx, dy, a, b, 0) : tilesHitWith<false>(dx, dy, a, b, key);
 }
 
