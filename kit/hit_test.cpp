@@ -147,8 +147,8 @@ constexpr std::size_t TileBlockBytes = BlockHeaderBytes + TileSide * TileSide;
 // the overlap's width masked off; the last row is read first, to end at the overlap's right edge (never
 // before a block's start unless the overlap is one row high, which goes row by row). A lane where both
 // pixels differ from the key is one where the smaller of their xors with the key is not zero. Alternate
-// rows go to two accumulators, looked at every eight rows: five in six of the demo's walking tests that
-// hit find it in the first eight.
+// rows go to two accumulators, looked at every eight rows: nine in ten of the demo's walking tests that
+// hit find it at the first look, in the last row or the first eight.
 template <bool KeyIsZero>
 [[gnu::always_inline]] inline int tilesHitWith(std::int64_t dx, std::int64_t dy, const std::uint8_t* a,
                                                const std::uint8_t* b, std::uint8_t key) {
