@@ -135,11 +135,10 @@ KIT_AVX2_CLONES int placedBlocksHit(int colour, int xA, int yA, int xB, int yB, 
 constexpr int TileSide = WideRow;
 constexpr std::size_t TileBlockBytes = BlockHeaderBytes + TileSide * TileSide;
 
+constexpr std::uint8_t TileHeader[BlockHeaderBytes] = {TileSide - 1, 0, TileSide - 1, 0};
+
 [[gnu::always_inline]] inline bool isTile(Block block) {
-  std::uint32_t header;
-  if (block.size() < TileBlockBytes) return false;
-  std::memcpy(&header, block.data(), sizeof header);
-  return header == 0x001F001Fu;
+  return block.size() >= TileBlockBytes && std::memcmp(block.data(), TileHeader, sizeof TileHeader) == 0;
 }
 
 // B placed dx, dy from A. The overlap's rows above its last are one 32-byte read from the overlap's
