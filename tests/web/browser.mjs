@@ -113,6 +113,16 @@ export async function canvasPixels(page) {
   return decodePng(Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));
 }
 
+// What the screen shows of the canvas, as R, G, B bytes, where it is drawn one CSS pixel a picture pixel
+// from a whole CSS pixel: the page's picture after the browser has composed it, not the canvas's own.
+export async function shownPixels(page) {
+  const { x, y, width, height } = await canvasBox(page);
+  if (width !== Width || height !== Height || !Number.isInteger(x) || !Number.isInteger(y)) {
+    throw new Error(`the canvas is drawn ${width} x ${height} at (${x}, ${y}), not a picture pixel a CSS pixel`);
+  }
+  return decodePng(await page.screenshot({ clip: { x, y, width, height } }));
+}
+
 // The canvas once it has stopped changing for the given time (fades and presents are over).
 export async function settledPixels(page, quietMs = 400) {
   let last = await canvasPixels(page);

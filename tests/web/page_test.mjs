@@ -5,7 +5,7 @@ import { join } from 'node:path';
 
 import {
   at, canvasBox, canvasPixels, decodePng, difference, openPage, options, replay, result, runTest, settledPixels,
-  startGame, until, world,
+  shownPixels, startGame, until, world,
 } from './browser.mjs';
 
 const StatLabel = { x: 180, y: 470 };
@@ -80,6 +80,16 @@ const cases = {
       return litInTextRow(pixels, 0) > 0 && litInTextRow(pixels, 18) > 0 && pixels;
     });
     if (litInTextRow(intro, 20) !== 0) throw new Error('the introduction has more lines than it should');
+    // The cursor's blinks reach the screen, drawn between the browser's frames: the picture shown changes
+    // in the cursor's two lines alone.
+    const shown = await shownPixels(page);
+    const blinked = await until(page, 'a blink of the cursor on the screen', async () => {
+      const now = await shownPixels(page);
+      return difference(now, shown).count > 0 && now;
+    }, 2000);
+    const lines = new Set();
+    for (let i = 0; i < 640 * 480; ++i) if (blinked[3 * i] !== shown[3 * i]) lines.add(Math.floor(i / 640));
+    if (lines.size !== 2) throw new Error(`a blink changed lines ${[...lines].join(', ')} of the screen`);
     const box = await canvasBox(page);
     const p = at(box, 320, 240);
     const cdp = await context.newCDPSession(page);
@@ -97,6 +107,7 @@ const cases = {
     const canvas = await settledPixels(page);
     const { pixels } = replay(args, 'key\nwait 500\n');
     expectSame('the first frame', canvas, pixels);
+    expectSame('the first frame on the screen', await shownPixels(page), pixels);
     // Save picture downloads the same picture as a PNG.
     const [download] = await Promise.all([
       page.waitForEvent('download'), page.locator('#save-picture').click()]);
