@@ -123,6 +123,18 @@ export async function shownPixels(page) {
   return decodePng(await page.screenshot({ clip: { x, y, width, height } }));
 }
 
+// The text cursor's blinks reach the screen, drawn between the browser's frames: the picture shown
+// changes within 2 s, in the cursor's two lines alone.
+export async function expectCursorBlinking(page) {
+  const shown = await shownPixels(page);
+  const blinked = await until(page, 'a blink of the cursor on the screen', async () => {
+    const now = await shownPixels(page);
+    return difference(now, shown).count > 0 && now;
+  }, 2000);
+  const lines = changedLines(shown, blinked);
+  if (lines.length !== 2) throw new Error(`a blink changed lines ${lines.join(', ')} of the screen`);
+}
+
 // The canvas once it has stopped changing for the given time (fades and presents are over).
 export async function settledPixels(page, quietMs = 400) {
   let last = await canvasPixels(page);
@@ -173,6 +185,13 @@ export function difference(a, b) {
     }
   }
   return { count, first };
+}
+
+// The picture lines where two pictures (R, G, B bytes) differ.
+export function changedLines(a, b) {
+  const lines = new Set();
+  for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) lines.add(Math.floor(i / (3 * Width)));
+  return [...lines];
 }
 
 // A 640 x 480 PNG of 8-bit RGB or RGBA (what the replay tool and the canvas write) as R, G, B bytes.

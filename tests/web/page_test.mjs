@@ -4,8 +4,8 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import {
-  at, canvasBox, canvasPixels, decodePng, difference, openPage, options, replay, result, runTest, settledPixels,
-  shownPixels, startGame, until, world,
+  at, canvasBox, canvasPixels, decodePng, difference, expectCursorBlinking, openPage, options, replay, result,
+  runTest, settledPixels, shownPixels, startGame, until, world,
 } from './browser.mjs';
 
 const StatLabel = { x: 180, y: 470 };
@@ -80,16 +80,7 @@ const cases = {
       return litInTextRow(pixels, 0) > 0 && litInTextRow(pixels, 18) > 0 && pixels;
     });
     if (litInTextRow(intro, 20) !== 0) throw new Error('the introduction has more lines than it should');
-    // The cursor's blinks reach the screen, drawn between the browser's frames: the picture shown changes
-    // in the cursor's two lines alone.
-    const shown = await shownPixels(page);
-    const blinked = await until(page, 'a blink of the cursor on the screen', async () => {
-      const now = await shownPixels(page);
-      return difference(now, shown).count > 0 && now;
-    }, 2000);
-    const lines = new Set();
-    for (let i = 0; i < 640 * 480; ++i) if (blinked[3 * i] !== shown[3 * i]) lines.add(Math.floor(i / 640));
-    if (lines.size !== 2) throw new Error(`a blink changed lines ${[...lines].join(', ')} of the screen`);
+    await expectCursorBlinking(page);
     const box = await canvasBox(page);
     const p = at(box, 320, 240);
     const cdp = await context.newCDPSession(page);
