@@ -17,6 +17,16 @@ const FrameMs = 16;
 // How far along a sweep the pointer is at t (0..1) of its time.
 const Paces = { 'at an even pace': (t) => t, 'eased in and out': (t) => t * t * (3 - 2 * t) };
 
+// How long a script lasts, in milliseconds: its waits, and its retraces as the replay reads them (each
+// ends on the first whole millisecond of the retrace it reaches, 60 a second).
+function lengthMs(script) {
+  let ms = 0;
+  for (const [, command, count] of script.matchAll(/^(wait|retraces) (\d+)$/gm)) {
+    ms = command === 'wait' ? ms + Number(count) : Math.ceil(((Math.floor((ms * 60) / 1000) + Number(count)) * 1000) / 60);
+  }
+  return ms;
+}
+
 async function linkRow(pageFolder, paceName) {
   const pace = Paces[paceName];
   const session = await openPage({ page: pageFolder, chromium: '/usr/bin/chromium' });
@@ -81,7 +91,7 @@ async function linkRow(pageFolder, paceName) {
 
     const [script, link] = await page.evaluate(async () => [window.quillmere.session(), await window.quillmere.shareLink()]);
     const packed = link.slice(link.indexOf('#walk=') + '#walk='.length);
-    const scriptMs = [...script.matchAll(/^wait (\d+)$/gm)].reduce((sum, m) => sum + Number(m[1]), 0);
+    const scriptMs = lengthMs(script);
     const moves = (script.match(/^(move|by) /gm) || []).length;
     const problems = [];
     if (moved < 6) problems.push(`only ${moved} of ${walked} walks moved the hero`);

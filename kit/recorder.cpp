@@ -87,12 +87,18 @@ std::int64_t Recorder::instantIn(std::int64_t liveTicks, std::int64_t from, bool
   return std::clamp(instantOf(liveTicks - missed_ * TicksPerRetrace), first, last);
 }
 
+// A time that ends on a retrace's instant is written in retraces, any other in milliseconds.
 void Recorder::at(std::int64_t instant) {
-  for (std::int64_t ms = (std::max(instant, written_) - written_) / TicksPerMs; ms > 0;
-       ms -= ScriptWaitLimitMs) {
-    line("wait " + std::to_string(std::min<std::int64_t>(ms, ScriptWaitLimitMs)));
+  if (instant <= written_) return;
+  const std::int64_t retraces = instant / TicksPerRetrace - written_ / TicksPerRetrace;
+  if (retraces <= ScriptRetracesLimit && retracesOn(written_, retraces) == instant) {
+    line("retraces " + std::to_string(retraces));
+  } else {
+    for (std::int64_t ms = (instant - written_) / TicksPerMs; ms > 0; ms -= ScriptWaitLimitMs) {
+      line("wait " + std::to_string(std::min<std::int64_t>(ms, ScriptWaitLimitMs)));
+    }
   }
-  written_ = std::max(instant, written_);
+  written_ = instant;
 }
 
 void Recorder::retraceWaited(std::int64_t clockTicks) {

@@ -20,6 +20,16 @@ constexpr std::int64_t instantOf(std::int64_t ticks) {
 // wait MS: at most a day; the recorder splits a longer time into waits of this length.
 inline constexpr int ScriptWaitLimitMs = 86400000;
 
+// retraces N: the time runs on to the instant of the N-th retrace after the one it is in, at most a day
+// of retraces ahead. A recorded game reads its input at retraces, so its waits end on their instants,
+// which are 16 or 17 ms apart by where they fall; counted in retraces, they are the same from one reading
+// to the next, which a shared walk's compression packs far better.
+inline constexpr int ScriptRetracesLimit =
+    static_cast<int>(std::int64_t{ScriptWaitLimitMs} * TicksPerMs / TicksPerRetrace);
+constexpr std::int64_t retracesOn(std::int64_t instant, std::int64_t count) {
+  return instantOf((instant / TicksPerRetrace + count) * TicksPerRetrace);
+}
+
 struct ButtonName {
   std::string_view name;
   int bit;  // the button's bit in the kit's mask

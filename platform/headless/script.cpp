@@ -42,11 +42,13 @@ Words splitWords(std::string_view line) {
   return words;
 }
 
-// Where the script's last move put the pointer: a relative move ("by") counts from there.
-struct LastMove {
-  bool known = false;
+// What a line may count from: where the script's last move put the pointer (for "by") and the script's
+// time so far, in ticks (for "retraces").
+struct ReadSoFar {
+  bool moved = false;
   int x = 0;
   int y = 0;
+  std::int64_t ticks = 0;
 };
 
 class LineParser {
@@ -54,14 +56,15 @@ public:
   LineParser(int lineNumber, const Words& words)
       : lineNumber_(lineNumber), words_(words.kept), count_(words.count) {}
 
-  ScriptCommand parse(LastMove& last) const {
-    ScriptCommand command = parseWords(last);
-    if (command.kind == CommandKind::Move) last = {true, command.x, command.y};
+  ScriptCommand parse(ReadSoFar& read) const {
+    ScriptCommand command = parseWords(read);
+    if (command.kind == CommandKind::Move) read = {true, command.x, command.y, read.ticks};
+    if (command.kind == CommandKind::Wait) read.ticks += command.ms * TicksPerMs;
     return command;
   }
 
 private:
-  ScriptCommand parseWords(const LastMove& last) const {
+  ScriptCommand parseWords(const ReadSoFar& read) const {
     const std::string_view name = words_[0];
     if (name == "key") {
       expectArguments(0);
@@ -76,10 +79,10 @@ private:
     }
     if (name == "by") {
       expectArguments(2);
-      if (!last.known) fail("by moves the pointer from where a move put it, and no move comes before it");
+      if (!read.moved) fail("by moves the pointer from where a move put it, and no move comes before it");
       ScriptCommand move{CommandKind::Move};
-      move.x = moved(last.x, 1);
-      move.y = moved(last.y, 2);
+      move.x = moved(read.x, 1);
+      move.y = moved(read.y, 2);
       return move;
     }
     if (name == "down" || name == "up") {
@@ -94,7 +97,14 @@ private:
       wait.ms = number(1, 0, ScriptWaitLimitMs);
       return wait;
     }
-    fail("unknown command " + quote(name) + " (expected key, move, by, down, up or wait)");
+    if (name == "retraces") {
+      expectArguments(1);
+      const int count = number(1, 1, ScriptRetracesLimit);
+      ScriptCommand wait{CommandKind::Wait};
+      wait.ms = static_cast<int>((retracesOn(read.ticks, count) - read.ticks) / TicksPerMs);
+      return wait;
+    }
+    fail("unknown command " + quote(name) + " (expected key, move, by, down, up, wait or retraces)");
   }
 
   [[noreturn]] void fail(const std::string& message) const { throw ScriptError(lineNumber_, message); }
@@ -150,7 +160,7 @@ ScriptError::ScriptError(int line, const std::string& message)
 
 void forEachCommand(std::string_view text, const std::function<void(const ScriptCommand&)>& take) {
   if (text.starts_with(ByteOrderMark)) text.remove_prefix(ByteOrderMark.size());
-  LastMove last;
+  ReadSoFar read;
   int lineNumber = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
@@ -159,7 +169,7 @@ void forEachCommand(std::string_view text, const std::function<void(const Script
     ++lineNumber;
     line = line.substr(0, line.find('#'));
     const Words words = splitWords(line);
-    if (words.count > 0) take(LineParser(lineNumber, words).parse(last));
+    if (words.count > 0) take(LineParser(lineNumber, words).parse(read));
   }
 }
 

@@ -1,6 +1,7 @@
-// Replay scripts: one input command a line (key, move X Y, by DX DY, down/up BUTTON, wait MS), '#'
-// comments, parsed into commands the headless backend plays at their script times. "by" moves the pointer
-// from where the script's last move put it, and is read as the move to that place.
+// Replay scripts: one input command a line (key, move X Y, by DX DY, down/up BUTTON, wait MS, retraces N),
+// '#' comments, parsed into commands the headless backend plays at their script times. "by" moves the
+// pointer from where the script's last move put it, and is read as the move to that place; "retraces"
+// is read as the wait to the instant it ends on.
 #pragma once
 
 #include <functional>

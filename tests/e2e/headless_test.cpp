@@ -50,6 +50,12 @@ TEST(ScriptParser, ReadsEveryCommandSkippingCommentsBlanksAndCarriageReturns) {
   EXPECT_EQ(kit::parseScript("move 10 20\nby 5 -3\nwait 1\nby -15 0\n"),
             (std::vector<ScriptCommand>{move(10, 20), move(15, 17), wait(1), move(0, 17)}));
   EXPECT_TRUE(kit::parseScript("# nothing but a comment").empty());
+  // Retraces count from the one the script's time is in to the first instant of the one they reach,
+  // 16 2/3 ms apart: from 0 to 17; from 22, in the retrace begun at 16 2/3, two on to 50; then to 67.
+  EXPECT_EQ(kit::parseScript("retraces 1\nwait 5\nretraces 2\nretraces 1\n"),
+            (std::vector<ScriptCommand>{wait(17), wait(5), wait(28), wait(17)}));
+  EXPECT_EQ(kit::parseScript("move 1 1\nretraces 5184000"),
+            (std::vector<ScriptCommand>{move(1, 1), wait(86400000)}));
 }
 
 TEST(ScriptParser, RejectsMalformedLinesNamingTheLine) {
@@ -59,7 +65,7 @@ TEST(ScriptParser, RejectsMalformedLinesNamingTheLine) {
     const char* message;
   };
   const Case cases[] = {
-      {"jump", 1, "line 1: unknown command \"jump\" (expected key, move, by, down, up or wait)"},
+      {"jump", 1, "line 1: unknown command \"jump\" (expected key, move, by, down, up, wait or retraces)"},
       {"key\n\nKEY", 3, "line 3: unknown command \"KEY\""},
       {"key now", 1, "line 1: key takes 0 arguments, 1 given"},
       {"move 1", 1, "line 1: move takes 2 arguments, 1 given"},
@@ -84,6 +90,9 @@ TEST(ScriptParser, RejectsMalformedLinesNamingTheLine) {
       {"move 0 0\nby 1", 2, "line 2: by takes 2 arguments, 1 given"},
       {"move 99999 0\nby 2 0", 2, "line 2: by \"2\" takes the pointer outside -100000..100000"},
       {"move 0 0\nby 0 200001", 2, "line 2: \"200001\" is outside -200000..200000"},
+      {"retraces", 1, "line 1: retraces takes 1 argument, 0 given"},
+      {"retraces 0", 1, "line 1: \"0\" is outside 1..5184000"},
+      {"retraces 5184001", 1, "line 1: \"5184001\" is outside 1..5184000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -166,8 +166,8 @@ TEST(Recording, KeysAreWrittenAtTheReadingThatFoundThem) {
   recorder.keyTaken(170 * kit::TicksPerMs);  // the key the test found
   recorder.keyChecked(true);
   recorder.keysFlushed();
-  recorder.keyTaken(2000 * kit::TicksPerMs);
-  EXPECT_EQ(script, "wait 101\nkey\nwait 50\nkey\nkey\nwait 1849\nkey\n");
+  recorder.keyTaken(2000 * kit::TicksPerMs);  // at retrace 120: counted from the one at 151 ms, the 9th
+  EXPECT_EQ(script, "wait 101\nkey\nwait 50\nkey\nkey\nretraces 111\nkey\n");
 }
 
 // An idle of days (a game left on the introduction over a weekend) is written as waits the replay

@@ -865,7 +865,7 @@ TEST(HostileInput, MessagesQuoteBadBytesEscapedAndScriptsMayStartWithAByteOrderM
          return replay(DemoData, d / "nul.txt", d);
        },
        2,
-       R"re(nul\.txt: line 2: unknown command "mo\\x00ve" \(expected key, move, by, down, up or wait\)$)re"},
+       R"re(nul\.txt: line 2: unknown command "mo\\x00ve" \(expected key, move, by, down, up, wait or retraces\)$)re"},
       {"a script that starts with a byte-order mark",
        [](const fs::path& d) {
          writeFile(d / "marked.txt", "\xEF\xBB\xBF" + readFile(SessionScript));

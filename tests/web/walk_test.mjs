@@ -57,7 +57,7 @@ const BadLinks = [
   ['a script beyond 64 KiB', (url) => linkOf(url, 'wait 1\n'.repeat(10000)),
     'This walk unpacks to more than 64 KiB, more than the page plays.'],
   ['an unknown command, with markup', (url) => linkOf(url, 'key\n<img src=x onerror="window.acted=1">\n'),
-    'This walk cannot be played: line 2: unknown command "<img" (expected key, move, by, down, up or wait).'],
+    'This walk cannot be played: line 2: unknown command "<img" (expected key, move, by, down, up, wait or retraces).'],
   ['a header of another version', (url) => linkOf(url, '# A recorded Quillmere session\n# version 0.0.1\nkey\n'),
     /^This walk was recorded by Quillmere 0\.0\.1; this page is Quillmere \S+ and cannot play it\.$/],
 ];
