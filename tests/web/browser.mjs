@@ -124,15 +124,20 @@ export async function shownPixels(page) {
 }
 
 // The text cursor's blinks reach the screen, drawn between the browser's frames: the picture shown
-// changes within 2 s, in the cursor's two lines alone.
+// changes within 5 s, in the cursor's two lines alone. A screenshot can take as long as the cursor's
+// whole period, so the pause before each look steps through 0 to 150 ms by 53: looks that all came at
+// one phase of the blink would never see it change.
 export async function expectCursorBlinking(page) {
   const shown = await shownPixels(page);
-  const blinked = await until(page, 'a blink of the cursor on the screen', async () => {
+  const end = Date.now() + 5000;
+  for (let look = 1; ; ++look) {
+    await page.waitForTimeout((look * 53) % 150);
     const now = await shownPixels(page);
-    return difference(now, shown).count > 0 && now;
-  }, 2000);
-  const lines = changedLines(shown, blinked);
-  if (lines.length !== 2) throw new Error(`a blink changed lines ${lines.join(', ')} of the screen`);
+    const lines = changedLines(shown, now);
+    if (lines.length === 2) return;
+    if (lines.length) throw new Error(`a blink changed lines ${lines.join(', ')} of the screen`);
+    if (Date.now() > end) throw new Error('the cursor did not blink on the screen within 5 s');
+  }
 }
 
 // The canvas once it has stopped changing for the given time (fades and presents are over).
