@@ -1,9 +1,13 @@
 // The page left alone: the CPU time Chromium's renderer takes over 20 s on the text screen (the
 // introduction waiting for its key), on the world screen and on the status page, from Chromium's own
-// process figures (SystemInfo.getProcessInfo), summed over its renderer processes. Each screen is checked to be there before and after its
-// 20 s; a run that does not reach one fails. Run by `make bench` through scripts/web.sh bench.
+// process figures (SystemInfo.getProcessInfo), summed over its renderer processes. Each screen is checked
+// to be there before and after its 20 s, the text screen's cursor to be blinking on the screen and
+// nothing else to change; a run that does not reach a screen, or whose screen changes, fails. Run by
+// `make bench` through scripts/web.sh bench.
 // Usage: node bench/web_idle.mjs --page DIR
-import { canvasBox, canvasPixels, openPage, options, settledPixels, until, world } from '../tests/web/browser.mjs';
+import {
+  canvasBox, canvasPixels, changedLines, expectCursorBlinking, openPage, options, settledPixels, until, world,
+} from '../tests/web/browser.mjs';
 
 const Seconds = 20;
 const Settle = 5;
@@ -51,12 +55,17 @@ try {
   const { page } = session;
   const cdp = await session.context.browser().newBrowserCDPSession();
   await page.goto(session.url);
-  await until(page, 'the introduction on the canvas', async () => {
+  const textPicture = await until(page, 'the introduction on the canvas', async () => {
     const pixels = await canvasPixels(page);
-    return (await onTextScreen(page)) && pixels.some((v) => v > 0);
+    return (await onTextScreen(page)) && pixels.some((v) => v > 0) && pixels;
   });
   rows.text = await idleCpu(page, cdp);
   if (!(await onTextScreen(page))) throw new Error('the text screen went away by itself');
+  // What the row measures is a blinking cursor, and nothing else changing.
+  if (changedLines(textPicture, await canvasPixels(page)).length > 2) {
+    throw new Error('the text screen changed while left alone');
+  }
+  await expectCursorBlinking(page);
 
   await until(page, 'the first world frame', async () => {
     await page.keyboard.press('Space');

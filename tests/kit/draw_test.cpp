@@ -1,4 +1,10 @@
 // Pixel blocks, colour-keyed sprites, the hit test, boxes, outlines, pages and the byte copy.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <limits>
+#include <stdexcept>
+
 #include "tests/kit/kit_fixture.h"
 
 namespace kit_test {
@@ -91,19 +97,23 @@ TEST_F(KitTest, PutSpriteKeyedOnZeroKeepsEveryOtherColour) {
 
 TEST_F(KitTest, MalformedBlocksDrawNothing) {
   const std::vector<std::vector<std::uint8_t>> blocks = {
-      {},                                                 // no header
-      {1, 0, 1},                                          // a short header
-      makeBlock(0, 4, {}),                                // width 0
-      makeBlock(4, 0, {}),                                // height 0
-      {0xFE, 0xFF, 0x00, 0x00, 1, 2, 3},                  // width -1
-      makeBlock(4, 4, std::vector<std::uint8_t>(15, 8)),  // one pixel short
-      {0xFF, 0x7F, 0xFF, 0x7F, 1, 2, 3, 4},               // 32768 x 32768 claimed
+      {},                                                     // no header
+      {1, 0, 1},                                              // a short header
+      makeBlock(0, 4, {}),                                    // width 0
+      makeBlock(4, 0, {}),                                    // height 0
+      {0xFE, 0xFF, 0x00, 0x00, 1, 2, 3},                      // width -1
+      makeBlock(4, 4, std::vector<std::uint8_t>(15, 8)),      // one pixel short
+      {0xFF, 0x7F, 0xFF, 0x7F, 1, 2, 3, 4},                   // 32768 x 32768 claimed
+      makeBlock(32, 32, std::vector<std::uint8_t>(1023, 8)),  // a tile one pixel short
   };
+  const auto tile = makeBlock(32, 32, std::vector<std::uint8_t>(1024, 8));
   fillPage(0, 3);
   for (const auto& block : blocks) {
     kit::putBlock(kit::ModeReplace, 10, 10, block);
     kit::putSprite(kit::ModeReplace, 0, 10, 10, block);
     EXPECT_EQ(kit::blockHitTest(0, 10, 10, 10, 10, block, block), 0);
+    EXPECT_EQ(kit::blockHitTest(0, 10, 10, 10, 10, block, tile), 0);
+    EXPECT_EQ(kit::blockHitTest(0, 10, 10, 10, 10, tile, block), 0);
   }
   for (std::uint8_t v : kit::state().pages[0]) ASSERT_EQ(v, 3);
 }
@@ -118,6 +128,8 @@ TEST_F(KitTest, BlockHitTestTellsApartNoOverlapOverlapAndHit) {
   const auto wideA = makeBlockOf(40, 3, [](int x, int y) { return x == 29 && y == 2 ? 1 : 7; });
   const auto wideB = makeBlockOf(40, 3, [](int x, int y) { return x == 29 && y == 2 ? 2 : 7; });
   const auto wideMiss = makeBlockOf(40, 3, [](int x, int y) { return x == 28 && y == 2 ? 2 : 7; });
+  const auto tile = makeBlockOf(32, 32, [](int, int) { return 5; });
+  constexpr int Lowest = std::numeric_limits<int>::min(), Highest = std::numeric_limits<int>::max();
   struct Case {
     const char* what;
     int colour, xA, yA, xB, yB;
@@ -137,6 +149,15 @@ TEST_F(KitTest, BlockHitTestTellsApartNoOverlapOverlapAndHit) {
       {"the key colour is the one named", 7, 0, 0, 0, 0, wideA, wideB, 2},
       {"wide blocks one pixel apart", 7, 0, 0, 0, 0, wideA, wideMiss, 1},
       {"off the screen still compared", 0, -500, -500, -495, -495, solid, solid, 2},
+      {"tiles touching", 0, 100, 100, 132, 100, tile, tile, 0},
+      {"tiles sharing a corner pixel", 0, 100, 100, 131, 131, tile, tile, 2},
+      {"tiles at the two ends of the int range", 0, Highest - 31, 0, Lowest, 0, tile, tile, 0},
+      {"blocks at the two ends of the int range", 0, Highest - 9, Lowest, Lowest, Highest - 9, solid, solid,
+       0},
+      {"tiles overlapping at the highest ints", 0, Highest - 40, Highest - 40, Highest - 35, Highest - 35,
+       tile, tile, 2},
+      {"tiles sharing a corner pixel at the lowest ints", 0, Lowest, Lowest, Lowest + 31, Lowest + 31, tile,
+       tile, 2},
   };
   kit::setView(0, 0, 5, 5);  // the view plays no part
   for (const auto& c : cases) {
@@ -162,43 +183,78 @@ int hitTestByPixels(int colour, int xA, int yA, int xB, int yB, const std::vecto
   return 1;
 }
 
-// Every placement of two blocks that overlap or touch, against the loop: blocks as wide as the tiles
-// (the vector path, whose reads must stay inside blocks that end exactly where their pixels do) and
-// of other sizes, with sparse pixels so that overlap without a hit is common.
+// A block's bytes in memory of their own with an unmapped page right after them, or right before them:
+// a read past the block's end or before its start faults.
+class GuardedBlock {
+public:
+  GuardedBlock(const std::vector<std::uint8_t>& block, bool againstEnd) : size_(block.size()) {
+    page_ = std::size_t(sysconf(_SC_PAGESIZE));
+    void* m = mmap(nullptr, 3 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) throw std::runtime_error("mmap failed");
+    mapping_ = static_cast<std::uint8_t*>(m);
+    mprotect(mapping_, page_, PROT_NONE);
+    mprotect(mapping_ + 2 * page_, page_, PROT_NONE);
+    bytes_ = againstEnd ? mapping_ + 2 * page_ - size_ : mapping_ + page_;
+    std::copy(block.begin(), block.end(), bytes_);
+  }
+  GuardedBlock(const GuardedBlock&) = delete;
+  GuardedBlock& operator=(const GuardedBlock&) = delete;
+  ~GuardedBlock() { munmap(mapping_, 3 * page_); }
+  kit::Block block() const { return {bytes_, size_}; }
+
+private:
+  std::size_t size_, page_;
+  std::uint8_t* mapping_;
+  std::uint8_t* bytes_;
+};
+
+// Every placement of two blocks that overlap or touch, against the loop, for two keys: blocks of the
+// tiles' size (the way walking takes), as wide as the tiles and of other sizes. Each block's bytes end
+// where its pixels do, against an unmapped page after them or before them, so any read outside a block
+// faults. Sparse pixels make overlap without a hit common.
 TEST_F(KitTest, BlockHitTestAgreesWithThePixelLoopAtEveryOverlap) {
   std::uint32_t seed = 7;
   const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u, seed >> 8; };
-  const auto sparse = [&](int width, int height, int permille) {
-    return makeBlockOf(width, height,
-                       [&](int, int) { return next() % 1000 < unsigned(permille) ? 1 + next() % 9 : 0; });
-  };
   struct Pair {
-    std::vector<std::uint8_t> a, b;
+    int widthA, heightA, permilleA, widthB, heightB, permilleB;
   };
   const Pair pairs[] = {
-      {sparse(32, 32, 30), sparse(32, 32, 30)}, {sparse(32, 32, 8), sparse(32, 32, 120)},
-      {sparse(32, 32, 2), sparse(32, 1, 300)},  {sparse(32, 3, 200), sparse(32, 32, 20)},
-      {sparse(19, 11, 60), sparse(40, 7, 60)},  {sparse(1, 33, 300), sparse(16, 16, 40)},
-      {sparse(17, 17, 50), sparse(8, 40, 80)},
+      {32, 32, 30, 32, 32, 30}, {32, 32, 8, 32, 32, 120}, {32, 32, 2, 32, 1, 300}, {32, 3, 200, 32, 32, 20},
+      {19, 11, 60, 40, 7, 60},  {1, 33, 300, 16, 16, 40}, {17, 17, 50, 8, 40, 80},
   };
-  int compared = 0, hits = 0;
-  for (const Pair& pair : pairs) {
-    const int widthB = pair.b[0] + 1, heightB = pair.b[2] + 1;
-    const int widthA = pair.a[0] + 1, heightA = pair.a[2] + 1;
-    for (int dy = -heightB - 1; dy <= heightA + 1; ++dy) {
-      for (int dx = -widthB - 1; dx <= widthA + 1; ++dx) {
-        const int expected = hitTestByPixels(0, 100, 100, 100 + dx, 100 + dy, pair.a, pair.b);
-        ASSERT_EQ(kit::blockHitTest(0, 100, 100, 100 + dx, 100 + dy, pair.a, pair.b), expected)
-            << widthA << " x " << heightA << " against " << widthB << " x " << heightB << " at " << dx << ", "
-            << dy;
-        ASSERT_EQ(kit::blockHitTest(0, 100 + dx, 100 + dy, 100, 100, pair.b, pair.a), expected) << "swapped";
-        ++compared;
-        hits += expected == 2;
+  for (const int key : {0, 7}) {
+    const auto sparse = [&](int width, int height, int permille) {
+      return makeBlockOf(width, height, [&](int, int) {
+        return next() % 1000 < unsigned(permille) ? (key + 1 + next() % 9) % 256 : key;
+      });
+    };
+    int compared = 0, hits = 0;
+    for (const Pair& pair : pairs) {
+      const auto a = sparse(pair.widthA, pair.heightA, pair.permilleA);
+      const auto b = sparse(pair.widthB, pair.heightB, pair.permilleB);
+      for (const bool aAgainstEnd : {true, false}) {
+        const GuardedBlock guardedA(a, aAgainstEnd), guardedB(b, !aAgainstEnd);
+        for (int dy = -pair.heightB - 1; dy <= pair.heightA + 1; ++dy) {
+          for (int dx = -pair.widthB - 1; dx <= pair.widthA + 1; ++dx) {
+            const int expected = hitTestByPixels(key, 100, 100, 100 + dx, 100 + dy, a, b);
+            ASSERT_EQ(
+                kit::blockHitTest(key, 100, 100, 100 + dx, 100 + dy, guardedA.block(), guardedB.block()),
+                expected)
+                << pair.widthA << " x " << pair.heightA << " against " << pair.widthB << " x " << pair.heightB
+                << " at " << dx << ", " << dy << ", key " << key;
+            ASSERT_EQ(
+                kit::blockHitTest(key, 100 + dx, 100 + dy, 100, 100, guardedB.block(), guardedA.block()),
+                expected)
+                << "swapped";
+            ++compared;
+            hits += expected == 2;
+          }
+        }
       }
     }
+    EXPECT_GT(hits, compared / 10) << "key " << key;
+    EXPECT_LT(hits, compared - compared / 10) << "key " << key;
   }
-  EXPECT_GT(hits, compared / 10);
-  EXPECT_LT(hits, compared - compared / 10);
 }
 
 // A batch of puts draws what the same puts one by one draw: tiles on a grid at every offset with the

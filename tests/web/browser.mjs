@@ -113,6 +113,33 @@ export async function canvasPixels(page) {
   return decodePng(Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));
 }
 
+// What the screen shows of the canvas, as R, G, B bytes, where it is drawn one CSS pixel a picture pixel
+// from a whole CSS pixel: the page's picture after the browser has composed it, not the canvas's own.
+export async function shownPixels(page) {
+  const { x, y, width, height } = await canvasBox(page);
+  if (width !== Width || height !== Height || !Number.isInteger(x) || !Number.isInteger(y)) {
+    throw new Error(`the canvas is drawn ${width} x ${height} at (${x}, ${y}), not a picture pixel a CSS pixel`);
+  }
+  return decodePng(await page.screenshot({ clip: { x, y, width, height } }));
+}
+
+// The text cursor's blinks reach the screen, drawn between the browser's frames: the picture shown
+// changes within 5 s, in the cursor's two lines alone. A screenshot can take as long as the cursor's
+// whole period, so the pause before each look steps through 0 to 150 ms by 53: looks that all came at
+// one phase of the blink would never see it change.
+export async function expectCursorBlinking(page) {
+  const shown = await shownPixels(page);
+  const end = Date.now() + 5000;
+  for (let look = 1; ; ++look) {
+    await page.waitForTimeout((look * 53) % 150);
+    const now = await shownPixels(page);
+    const lines = changedLines(shown, now);
+    if (lines.length === 2) return;
+    if (lines.length) throw new Error(`a blink changed lines ${lines.join(', ')} of the screen`);
+    if (Date.now() > end) throw new Error('the cursor did not blink on the screen within 5 s');
+  }
+}
+
 // The canvas once it has stopped changing for the given time (fades and presents are over).
 export async function settledPixels(page, quietMs = 400) {
   let last = await canvasPixels(page);
@@ -163,6 +190,13 @@ export function difference(a, b) {
     }
   }
   return { count, first };
+}
+
+// The picture lines where two pictures (R, G, B bytes) differ.
+export function changedLines(a, b) {
+  const lines = new Set();
+  for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) lines.add(Math.floor(i / (3 * Width)));
+  return [...lines];
 }
 
 // A 640 x 480 PNG of 8-bit RGB or RGBA (what the replay tool and the canvas write) as R, G, B bytes.

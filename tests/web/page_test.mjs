@@ -4,8 +4,8 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import {
-  at, canvasBox, canvasPixels, decodePng, difference, openPage, options, replay, result, runTest, settledPixels,
-  startGame, until, world,
+  at, canvasBox, canvasPixels, decodePng, difference, expectCursorBlinking, openPage, options, replay, result,
+  runTest, settledPixels, shownPixels, startGame, until, world,
 } from './browser.mjs';
 
 const StatLabel = { x: 180, y: 470 };
@@ -80,6 +80,7 @@ const cases = {
       return litInTextRow(pixels, 0) > 0 && litInTextRow(pixels, 18) > 0 && pixels;
     });
     if (litInTextRow(intro, 20) !== 0) throw new Error('the introduction has more lines than it should');
+    await expectCursorBlinking(page);
     const box = await canvasBox(page);
     const p = at(box, 320, 240);
     const cdp = await context.newCDPSession(page);
@@ -97,6 +98,7 @@ const cases = {
     const canvas = await settledPixels(page);
     const { pixels } = replay(args, 'key\nwait 500\n');
     expectSame('the first frame', canvas, pixels);
+    expectSame('the first frame on the screen', await shownPixels(page), pixels);
     // Save picture downloads the same picture as a PNG.
     const [download] = await Promise.all([
       page.waitForEvent('download'), page.locator('#save-picture').click()]);

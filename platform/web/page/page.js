@@ -1,7 +1,7 @@
 // The page's side of the browser backend: it records input for the game's next poll, keeps the clock
 // (standing still while the tab is hidden), resumes the game's waits from timers, draws the frames the
-// game presents at the browser's next frame, and shows loading, errors and the end of a run. The picture's
-// fit is fit.js's, the pointer's pointer.js's, and the loading of the game's files load.js's.
+// game presents, and shows loading, errors and the end of a run. The picture's fit is fit.js's, the
+// pointer's pointer.js's, and the loading of the game's files load.js's.
 (() => {
 'use strict';
 
@@ -19,7 +19,10 @@ const noticeText = document.getElementById('notice-text');
 const playAgain = document.getElementById('play-again');
 const fullScreen = document.getElementById('full-screen');
 const help = document.getElementById('help');
-const context = canvas.getContext('2d', { alpha: false });
+// The canvas is written by putImageData alone and read back by Save picture: it is kept in memory
+// (willReadFrequently), and a picture drawn on it goes to the screen without waiting for the page's next
+// frame (desynchronized), so a cursor's blink is not a pass of style, layout, paint and compositing.
+const context = canvas.getContext('2d', { alpha: false, desynchronized: true, willReadFrequently: true });
 
 let started = false;  // the game has presented its first frame
 let failed = false;
@@ -167,12 +170,15 @@ function toggleFullScreen() {
   stage.requestFullscreen().catch(() => {});
 }
 
-// Frames: the newest one presented is drawn at the browser's next frame, only the lines that changed
-// since the one drawn before (lines top..bottom - 1).
-const frames = { address: 0, pending: false, image: null, top: 0, bottom: Height };
+// Frames: one presented is drawn at once, only the lines that changed since the one drawn before (lines
+// top..bottom - 1); those presented quicker than FrameMs after the last one drawn (a walk played fast) wait
+// for the browser's next frame, where the newest is drawn.
+const FrameMs = 8;
+const frames = { address: 0, pending: false, image: null, top: 0, bottom: Height, drawnAt: -Infinity };
 
 function drawFrame() {
   frames.pending = false;
+  frames.drawnAt = performance.now();
   const buffer = Module.HEAPU8.buffer;
   if (!frames.image || frames.image.data.buffer !== buffer || frames.image.address !== frames.address) {
     frames.image = new ImageData(new Uint8ClampedArray(buffer, frames.address, Width * Height * 4), Width, Height);
@@ -243,15 +249,19 @@ const page = {
     const top = whole ? 0 : first;
     const bottom = whole ? Height : first + count;
     frames.address = address;
-    if (!frames.pending) {
-      frames.pending = true;
-      frames.top = top;
-      frames.bottom = bottom;
-      requestAnimationFrame(drawFrame);
+    if (frames.pending) {
+      frames.top = Math.min(frames.top, top);
+      frames.bottom = Math.max(frames.bottom, bottom);
       return;
     }
-    frames.top = Math.min(frames.top, top);
-    frames.bottom = Math.max(frames.bottom, bottom);
+    frames.top = top;
+    frames.bottom = bottom;
+    if (performance.now() - frames.drawnAt >= FrameMs) {
+      drawFrame();
+      return;
+    }
+    frames.pending = true;
+    requestAnimationFrame(drawFrame);
   },
   line(text, isError) { (isError ? console.error : console.log)(text); },
   runEnded(end, status, message) {
