@@ -1,5 +1,5 @@
 // The length of a shared walk's link: a 60-second session played on the page in Chromium as a player
-// plays it (the pointer swept in small steps about 30 times a second, walks held and steered, the stat
+// plays it (the pointer swept in small steps 30 times a second, walks held and steered, the stat
 // page opened and left), then window.quillmere.shareLink(); once with the pointer swept at an even pace,
 // once speeding up and slowing down as a hand does. Prints Markdown rows; fails when a session did not
 // happen as described or its link does not unpack to it.
@@ -12,7 +12,9 @@ const SessionMs = 60000;
 const GoalCharacters = 2000;
 const StatLabel = { x: 180, y: 470 };
 const ReturnArea = { x: 580, y: 450 };
-const FrameMs = 16;
+// A step of a sweep every two retraces' time, each due at its own moment from the sweep's start, so that
+// the round trip to the browser does not spread the steps over one, two or three retraces.
+const StepMs = 100 / 3;
 
 // How far along a sweep the pointer is at t (0..1) of its time.
 const Paces = { 'at an even pace': (t) => t, 'eased in and out': (t) => t * t * (3 - 2 * t) };
@@ -40,14 +42,15 @@ async function linkRow(pageFolder, paceName) {
 
     // The pointer swept to (x, y) over about ms, a step at a time.
     async function sweep(x, y, ms) {
-      const steps = Math.max(1, Math.round(ms / FrameMs));
+      const steps = Math.max(1, Math.round(ms / StepMs));
       const from = { ...pointer };
+      const begun = Date.now();
       for (let i = 1; i <= steps; ++i) {
         pointer.x = Math.round(from.x + (x - from.x) * pace(i / steps));
         pointer.y = Math.round(from.y + (y - from.y) * pace(i / steps));
         const p = to(pointer.x, pointer.y);
         await page.mouse.move(p.x, p.y);
-        await page.waitForTimeout(FrameMs);
+        await page.waitForTimeout(Math.max(0, begun + i * StepMs - Date.now()));
       }
     }
     const place = (w) => `${w.viewColumn},${w.viewRow},${w.pixelOffsetX},${w.pixelOffsetY}`;
@@ -62,22 +65,22 @@ async function linkRow(pageFolder, paceName) {
       if (Date.now() - started > SessionMs - 6000) break;
       if (walked === 4) {
         // The stat page, halfway: opened from the menu bar, looked at, left by its return area.
-        await sweep(StatLabel.x, StatLabel.y, 500);
+        await sweep(StatLabel.x, StatLabel.y, 1000);
         const before = await canvasPixels(page);
         await page.mouse.down();
         await page.mouse.up();
         await page.waitForTimeout(3500);
         statShown = difference(before, await canvasPixels(page)).count > 100000;
-        await sweep(ReturnArea.x, ReturnArea.y, 600);
+        await sweep(ReturnArea.x, ReturnArea.y, 1200);
         await page.mouse.down();
         await page.mouse.up();
         await page.waitForTimeout(1500);
       }
       const before = place(await world(page));
-      await sweep(x, y, 400);
+      await sweep(x, y, 800);
       await page.mouse.down();
       await page.waitForTimeout(800);
-      await sweep(steerX, steerY, 1200);
+      await sweep(steerX, steerY, 2400);
       await page.waitForTimeout(500);
       await page.mouse.up();
       await page.waitForTimeout(1200);
@@ -85,8 +88,8 @@ async function linkRow(pageFolder, paceName) {
       ++walked;
     }
     // The last move ends the session at 60 s: the script holds the time up to its last change.
-    await page.waitForTimeout(Math.max(0, SessionMs - 300 - (Date.now() - started)));
-    await sweep(pointer.x + 20, pointer.y, 300);
+    await page.waitForTimeout(Math.max(0, SessionMs - 600 - (Date.now() - started)));
+    await sweep(pointer.x + 20, pointer.y, 600);
     await page.waitForTimeout(200);
 
     const [script, link] = await page.evaluate(async () => [window.quillmere.session(), await window.quillmere.shareLink()]);
