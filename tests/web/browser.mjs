@@ -265,3 +265,20 @@ export async function runTest(body) {
     process.exit(1);
   }
 }
+
+// Runs the test case the command line names, with the page options that follow it, in a fresh page
+// (with contextOptions[name] for its browser context, if given); it fails when the page threw.
+export function runPageCase(cases, contextOptions = {}) {
+  const [name, ...rest] = process.argv.slice(2);
+  runTest(async () => {
+    if (!cases[name]) throw new Error(`no test case ${name}; cases: ${Object.keys(cases).join(', ')}`);
+    const args = options(rest, ['page', 'chromium', 'replay', 'data']);
+    const session = await openPage(args, contextOptions[name]);
+    try {
+      await cases[name](args, session);
+      if (session.problems.length) throw new Error(`the page threw: ${session.problems.join('; ')}`);
+    } finally {
+      await session.close();
+    }
+  });
+}

@@ -4,8 +4,8 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import {
-  at, canvasBox, canvasPixels, decodePng, difference, expectCursorBlinking, openPage, options, replay, result,
-  runTest, settledPixels, shownPixels, startGame, until, world,
+  at, canvasBox, canvasPixels, decodePng, difference, expectCursorBlinking, replay, result, runPageCase,
+  settledPixels, shownPixels, startGame, until, world,
 } from './browser.mjs';
 
 const StatLabel = { x: 180, y: 470 };
@@ -342,15 +342,4 @@ const cases = {
   },
 };
 
-const [name, ...rest] = process.argv.slice(2);
-runTest(async () => {
-  if (!cases[name]) throw new Error(`no test case ${name}; cases: ${Object.keys(cases).join(', ')}`);
-  const args = options(rest, ['page', 'chromium', 'replay', 'data']);
-  const session = await openPage(args, ContextOptions[name]);
-  try {
-    await cases[name](args, session);
-    if (session.problems.length) throw new Error(`the page threw: ${session.problems.join('; ')}`);
-  } finally {
-    await session.close();
-  }
-});
+runPageCase(cases, ContextOptions);

@@ -5,7 +5,7 @@
 import { join } from 'node:path';
 
 import {
-  at, canvasBox, difference, openPage, options, replay, result, runTest, settledPixels, startGame, until, world,
+  at, canvasBox, difference, replay, result, runPageCase, settledPixels, startGame, until, world,
 } from './browser.mjs';
 
 const StatLabel = { x: 180, y: 470 };
@@ -227,17 +227,4 @@ const cases = {
   },
 };
 
-const [name, ...rest] = process.argv.slice(2);
-runTest(async () => {
-  if (!cases[name]) throw new Error(`no test case ${name}; cases: ${Object.keys(cases).join(', ')}`);
-  const args = options(rest, ['page', 'chromium', 'replay', 'data']);
-  const session = await openPage(args);
-  try {
-    await cases[name](args, session);
-    if (session.problems.length) {
-      throw new Error(`the page threw: ${session.problems.join('; ')}`);
-    }
-  } finally {
-    await session.close();
-  }
-});
+runPageCase(cases);

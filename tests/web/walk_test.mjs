@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { deflateRawSync, inflateRawSync } from 'node:zlib';
 
 import {
-  at, canvasBox, canvasPixels, difference, openPage, options, replay, result, runTest, startGame, until, world,
+  at, canvasBox, canvasPixels, difference, replay, result, runPageCase, startGame, until, world,
 } from './browser.mjs';
 
 const StatLabel = { x: 180, y: 470 };
@@ -208,15 +208,4 @@ const cases = {
   },
 };
 
-const [name, ...rest] = process.argv.slice(2);
-runTest(async () => {
-  if (!cases[name]) throw new Error(`no test case ${name}; cases: ${Object.keys(cases).join(', ')}`);
-  const args = options(rest, ['page', 'chromium', 'replay', 'data']);
-  const session = await openPage(args);
-  try {
-    await cases[name](args, session);
-    if (session.problems.length) throw new Error(`the page threw: ${session.problems.join('; ')}`);
-  } finally {
-    await session.close();
-  }
-});
+runPageCase(cases);
