@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "bench_rows.h"
@@ -183,18 +184,15 @@ void runCases(benchmark::State& state, HitTest test) {
 }
 
 const bool registered = [] {
-  benchmark::RegisterBenchmark(rows::HitTest, [](benchmark::State& s) {
-    runCases(s, kitTest);
-  })->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark(rows::HitTestLoop, [](benchmark::State& s) {
-    runCases(s, loopTest);
-  })->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark(rows::HitTestBitmask, [](benchmark::State& s) {
-    runCases(s, bitmaskTest);
-  })->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark(rows::HitTestBitmaskBeforehand, [](benchmark::State& s) {
-    runCases(s, madeBeforehandHitTest);
-  })->Unit(benchmark::kMicrosecond);
+  const std::pair<const char*, HitTest> tests[] = {{rows::HitTest, kitTest},
+                                                   {rows::HitTestLoop, loopTest},
+                                                   {rows::HitTestBitmask, bitmaskTest},
+                                                   {rows::HitTestBitmaskBeforehand, madeBeforehandHitTest}};
+  for (const auto& [name, test] : tests) {
+    benchmark::RegisterBenchmark(name, [test](benchmark::State& s) {
+      runCases(s, test);
+    })->Unit(benchmark::kMicrosecond);
+  }
   return true;
 }();
 
