@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <functional>
 #include <random>
 
 #include "tests/support/zip_writer.h"
@@ -80,36 +81,43 @@ TEST(Inflate, CrcIsTheOnePngAndZipUse) {
   EXPECT_EQ(crc32(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())), 0xCBF43926u);
 }
 
-// A palette picture written by libpng, with the given depth and interlace, and text notes of either kind.
-ByteVector libpngPicture(int width, int height, int depth, bool interlaced, const ByteVector& indices,
-                         const std::vector<png_text>& notes = {}) {
+// The bytes libpng writes into memory, write given the structures to fill and write.
+ByteVector libpngBytes(const std::function<void(png_structp, png_infop)>& write) {
   char* memory = nullptr;
   std::size_t size = 0;
   std::FILE* file = open_memstream(&memory, &size);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   png_init_io(png, file);
-  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), depth, PNG_COLOR_TYPE_PALETTE,
-               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  std::vector<png_color> colours(std::size_t(1) << depth);
-  for (std::size_t i = 0; i < colours.size(); ++i)
-    colours[i] = {png_byte(i), png_byte(255 - i), png_byte(i * 3)};
-  png_set_PLTE(png, info, colours.data(), int(colours.size()));
-  if (!notes.empty()) png_set_text(png, info, notes.data(), int(notes.size()));
-  png_set_filter(png, 0, PNG_ALL_FILTERS);
-  png_write_info(png, info);
-  png_set_packing(png);
-  std::vector<png_bytep> rows;
-  for (int y = 0; y < height; ++y)
-    rows.push_back(const_cast<png_bytep>(indices.data()) + std::size_t(y) * width);
-  png_write_image(png, rows.data());
-  png_write_end(png, nullptr);
+  write(png, info);
   png_destroy_write_struct(&png, &info);
   std::fclose(file);
   ByteVector bytes(memory, memory + size);
   std::free(memory);
   return bytes;
+}
+
+// A palette picture written by libpng, with the given depth and interlace, and text notes of either kind.
+ByteVector libpngPicture(int width, int height, int depth, bool interlaced, const ByteVector& indices,
+                         const std::vector<png_text>& notes = {}) {
+  return libpngBytes([&](png_structp png, png_infop info) {
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), depth, PNG_COLOR_TYPE_PALETTE,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> colours(std::size_t(1) << depth);
+    for (std::size_t i = 0; i < colours.size(); ++i)
+      colours[i] = {png_byte(i), png_byte(255 - i), png_byte(i * 3)};
+    png_set_PLTE(png, info, colours.data(), int(colours.size()));
+    if (!notes.empty()) png_set_text(png, info, notes.data(), int(notes.size()));
+    png_set_filter(png, 0, PNG_ALL_FILTERS);
+    png_write_info(png, info);
+    png_set_packing(png);
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < height; ++y)
+      rows.push_back(const_cast<png_bytep>(indices.data()) + std::size_t(y) * width);
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+  });
 }
 
 TEST(PngDecode, ReadsEveryDepthAndInterlaceAsLibpngWroteThem) {
@@ -169,21 +177,14 @@ TEST(PngDecode, RefusesWhatIsDamagedOrNotIndexed) {
   for (std::size_t i = 0; i < good.size(); ++i) decodeIndexedPng(std::span(good).first(i));
 
   // A grey picture is readable PNG, but not indexed.
-  char* memory = nullptr;
-  std::size_t size = 0;
-  std::FILE* file = open_memstream(&memory, &size);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_init_io(png, file);
-  png_set_IHDR(png, info, 1, 1, 8, PNG_COLOR_TYPE_GRAY, 0, 0, 0);
-  png_write_info(png, info);
-  png_byte pixel = 0;
-  png_write_row(png, &pixel);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  std::fclose(file);
-  EXPECT_TRUE(decodeIndexedPng(ByteVector(memory, memory + size)).notIndexed);
-  std::free(memory);
+  const ByteVector grey = libpngBytes([](png_structp png, png_infop info) {
+    png_set_IHDR(png, info, 1, 1, 8, PNG_COLOR_TYPE_GRAY, 0, 0, 0);
+    png_write_info(png, info);
+    png_byte pixel = 0;
+    png_write_row(png, &pixel);
+    png_write_end(png, nullptr);
+  });
+  EXPECT_TRUE(decodeIndexedPng(grey).notIndexed);
 }
 
 }  // namespace
