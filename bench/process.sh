@@ -169,11 +169,7 @@ sleep 0.2
 xdotool mousedown 3
 sleep 0.3  # held across several polls, so the game sees the press
 xdotool mouseup 3
-within 5 game_gone || fail "the game did not end by the exit gesture"
-status=0
-wait "$game_pid" || status=$?
-game_pid=
-[ "$status" -eq 0 ] || fail "the game ended by the exit gesture with status $status"
+expect_clean_end "the exit gesture" 5
 
 printf '%-44s | %8s %% | %10s | %8s | <= 1 %%    | %s\n' "CPU of the real game, world screen idle 10 s" "$idle" "" "" \
   "$(verdict "$idle" 1)"

@@ -48,9 +48,5 @@ different=$(compare -metric AE "$work/last.png" "$work/replay/last.png" null: 2>
 [ "$different" -eq 0 ] || fail "the walk's last picture differs from the replay's in $different pixels"
 
 xdotool key Escape
-within 10 game_gone || fail "Escape did not end the walk"
-status=0
-wait "$game_pid" || status=$?
-game_pid=''
-[ "$status" -eq 0 ] || fail "exit status $status after Escape"
+expect_clean_end "Escape"
 echo "PASSED: the walk played in the window, stood still while paused, and ended on the replay's last picture"

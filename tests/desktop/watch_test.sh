@@ -62,9 +62,5 @@ grep -q "demo.map" "$work/err" || fail "the problem does not name the map"
 xdotool mousemove_relative -- -2000 -2000
 sleep 0.3
 xdotool click 3
-within 10 game_gone || fail "the gesture did not end the game"
-status=0
-wait "$game_pid" || status=$?
-game_pid=''
-[ "$status" -eq 0 ] || fail "exit status $status after the gesture"
+expect_clean_end "the gesture"
 echo "PASSED: a saved change redraws the world, a broken one is kept out, the game ends by the gesture"

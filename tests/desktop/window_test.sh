@@ -88,15 +88,6 @@ move_by() { xdotool mousemove_relative -- "$1" "$2"; sleep 0.3; }
 click() { xdotool click "$1"; }
 settle() { sleep "${1:-0.3}"; game_alive || fail "the game ended early"; }
 
-# Ends the game with a gesture or request and checks it is gone, with exit status 0, within seconds.
-expect_clean_end() {
-  within 10 game_gone || fail "the game is still running after $1"
-  local status=0
-  wait "$game_pid" || status=$?
-  game_pid=''
-  [ "$status" -eq 0 ] || fail "exit status $status after $1"
-}
-
 # Standard input is empty: in the terminal its end is the key the introduction waits for; the window's
 # text screen waits for a key typed in the window. HOME is ours, for F12.
 mkdir "$work/home" "$work/elsewhere"

@@ -82,10 +82,6 @@ within 20 walk_label_lit || fail "the installed game never showed its first fram
 xdotool mousemove_relative -- -2000 -2000
 sleep 0.3
 xdotool click 3
-within 10 bash -c "! kill -0 $game_pid 2>/dev/null" || fail "the gesture did not end the installed game"
-status=0
-wait "$game_pid" || status=$?
-game_pid=''
-[ "$status" -eq 0 ] || fail "the installed game exited $status"
+expect_clean_end "the gesture"
 [ -z "$(find "$work/elsewhere" -mindepth 1 -newer "$work/display")" ] || fail "the game wrote into the folder it was started from"
 echo "PASSED: the moved installation, started elsewhere without --data, reached its first frame"

@@ -39,6 +39,16 @@ game_alive() {
 }
 game_gone() { ! game_alive; }
 
+# expect_clean_end WHAT [SECONDS]: the game ends within SECONDS (10 unless given) after WHAT, with exit
+# status 0; otherwise the test's fail, naming WHAT.
+expect_clean_end() {
+  within "${2:-10}" game_gone || fail "the game is still running after $1"
+  local status=0
+  wait "$game_pid" || status=$?
+  game_pid=''
+  [ "$status" -eq 0 ] || fail "exit status $status after $1"
+}
+
 # make_scratch: a scratch folder $work, removed when the test ends, with the game and the X server it
 # started ($game_pid, $xvfb_pid) ended first.
 make_scratch() {
